@@ -1,0 +1,82 @@
+// The questions of the dialogue, asked until the answers make a run the program can do.
+#include "driver/driver.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr std::string_view mode_prompt = "Modo (stat = 0, sist = 1) >> ";
+constexpr std::string_view random_prompt = "Dimmi un numero a caso >> ";
+constexpr std::string_view throws_prompt = "Dimmi quanti lanci devo fare (0 = auto) >> ";
+constexpr std::string_view dice_prompt = "Quanti dadi devo lanciare >> ";
+constexpr std::string_view faces_prompt = "Quante facce ha il dado >> ";
+
+constexpr std::string_view invalid_values_line =
+    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647\r\n";
+constexpr std::string_view too_many_combinations_line =
+    "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
+
+constexpr int64_t int32_max = 2147483647;
+
+void ask(std::string_view prompt) {
+    const FieldValue values[] = {text_value(prompt)};
+    render_line(console_output(), prompt_layout, values, true);
+}
+
+// Asks until the reply supplies a value.
+int32_t ask_for_value(std::string_view prompt) {
+    int32_t value = 0;
+    do {
+        ask(prompt);
+    } while (!read_integer_answer(value));
+    return value;
+}
+
+void say(std::string_view line) { destination_append(console_output(), line.data(), line.size()); }
+
+// F to the power N, computed exactly, is above the 32-bit range.
+bool too_many_combinations(int32_t faces, int32_t dice) {
+    int64_t power = 1;
+    for (int32_t i = 0; i < dice && faces > 1; ++i) {
+        power *= faces;
+        if (power > int32_max) return true;
+    }
+    return false;
+}
+
+// Arrays this large cannot be had: the allocation reports it, so the answers stand.
+bool beyond_any_array(int32_t dice, int32_t faces) {
+    return dice >= 1073741824 || faces >= 536870912;
+}
+
+bool outside_domain(int32_t dice, int32_t faces) {
+    return dice < 0 || faces < 1 || int64_t{dice} * faces > int32_max;
+}
+
+}  // namespace
+
+void run_dialogue(RunSettings& settings, std::string& random_reply) {
+    settings.mode = 2;
+    do {
+        ask(mode_prompt);
+        read_integer_answer(settings.mode);
+    } while (settings.mode != 0 && settings.mode != 1);
+
+    if (settings.mode == 0) {
+        ask(random_prompt);
+        random_reply = read_answer_line();
+        settings.trial_count = ask_for_value(throws_prompt);
+    }
+    for (;;) {
+        settings.dice_count = ask_for_value(dice_prompt);
+        settings.face_count = ask_for_value(faces_prompt);
+        int32_t dice = settings.dice_count, faces = settings.face_count;
+        if (beyond_any_array(dice, faces)) return;
+        if (outside_domain(dice, faces)) {
+            say(invalid_values_line);
+        } else if (settings.mode == 1 && too_many_combinations(faces, dice)) {
+            say(too_many_combinations_line);
+        } else {
+            return;
+        }
+    }
+}
