@@ -1,0 +1,67 @@
+// The console dialogue end to end: prompts, repeated questions, failures at the questions.
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string banner =
+    " ==============================================================================\r\n"
+    "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
+    " ==============================================================================\r\n";
+const std::string mode_prompt = "               Modo (stat = 0, sist = 1) >> ";
+const std::string random_prompt = "                  Dimmi un numero a caso >> ";
+const std::string throws_prompt = " Dimmi quanti lanci devo fare (0 = auto) >> ";
+const std::string dice_prompt = "               Quanti dadi devo lanciare >> ";
+const std::string faces_prompt = "                 Quante facce ha il dado >> ";
+const std::string at_least_header =
+    "Maggiore o uguale di       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
+const std::string sum_header =
+    "               Somma       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
+
+ProgramRun run_in(const TempDir& dir, const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    options.directory = dir.path;
+    return run_program_binary(options);
+}
+
+TEST(Dialogue, SystematicModeAsksThreeQuestionsAndEchoesEveryCombination) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "1\n2\n3\n");
+    EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt + faces_prompt +
+                           "   1   1\r\n   2   1\r\n   3   1\r\n   1   2\r\n   2   2\r\n"
+                           "   3   2\r\n   1   3\r\n   2   3\r\n   3   3\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Dialogue, StatisticalModeAsksFiveQuestionsAndWritesNothingWhileThrowing) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "0\nanything at all\n100\n3\n6\n");
+    EXPECT_EQ(run.out, banner + mode_prompt + random_prompt + throws_prompt + dice_prompt +
+                           faces_prompt);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("results.txt")).substr(0, at_least_header.size()),
+              at_least_header);
+}
+
+TEST(Dialogue, ModeQuestionRepeatsUntilZeroOrOne) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "2\n-1\n/\n7\n1 0\n1\n1\n");
+    EXPECT_EQ(run.out, banner + mode_prompt + mode_prompt + mode_prompt + mode_prompt +
+                           mode_prompt + dice_prompt + faces_prompt + "   1\r\n");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Dialogue, EndOfInputAtTheModeQuestionIsFailure24WithoutFiles) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "");
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, report_lines("severe", 24, "end-of-file during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.exit_status, 24);
+    EXPECT_FALSE(file_exists(dir.file("results.txt")));
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+}
+
+}  // namespace

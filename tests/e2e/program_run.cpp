@@ -1,0 +1,189 @@
+#include "program_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+[[noreturn]] void exec_child(const RunOptions& o, int in_read, int out_write, int err_write) {
+    if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(127);
+    dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
+    dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
+    dup2(err_write, 2);
+    if (o.address_space_limit > 0) {
+        rlimit limit{static_cast<rlim_t>(o.address_space_limit),
+                     static_cast<rlim_t>(o.address_space_limit)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    // Default dispositions, whatever the test runner had.
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const char* path = program_path();
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+const char* program_path() { return TUMBRILCOXAST_BINARY; }
+
+ProgramRun run_program_binary(const RunOptions& o) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+        pipe2(err_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    signal(SIGPIPE, SIG_IGN);
+    pid_t pid = fork();
+    if (pid == 0) exec_child(o, in_pipe[0], out_pipe[1], err_pipe[1]);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
+    if (o.stdin_fd >= 0 || (o.input.empty() && !o.keep_input_open)) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    if (o.stdout_fd >= 0 || o.close_stdout_reader) {
+        close(out_fd);
+        out_fd = -1;
+    }
+    if (in_fd >= 0) set_nonblocking(in_fd);
+
+    ProgramRun run;
+    size_t written = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point signal_due{}, signal_sent{};
+    bool signal_pending = o.signal_number != 0, signal_timed = false, sent = false;
+    int status = 0;
+    bool exited = false;
+    while (!exited) {
+        if (in_fd >= 0 && written < o.input.size()) {
+            ssize_t n = write(in_fd, o.input.data() + written, o.input.size() - written);
+            if (n > 0) written += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN) written = o.input.size();
+        }
+        if (in_fd >= 0 && written >= o.input.size() && !o.keep_input_open) {
+            close(in_fd);
+            in_fd = -1;
+        }
+        if (signal_pending && !signal_timed &&
+            (o.signal_after.empty() || run.out.find(o.signal_after) != std::string::npos)) {
+            signal_timed = true;
+            signal_due = Clock::now() + std::chrono::milliseconds(o.signal_delay_ms);
+        }
+        if (signal_pending && signal_timed && Clock::now() >= signal_due) {
+            kill(pid, o.signal_number);
+            signal_sent = Clock::now();
+            signal_pending = false;
+            sent = true;
+        }
+        pollfd fds[3];
+        int count = 0;
+        if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
+        if (in_fd >= 0 && written < o.input.size()) fds[count++] = {in_fd, POLLOUT, 0};
+        poll(fds, static_cast<nfds_t>(count), 2);
+        char buf[65536];
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].fd == in_fd || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            std::string& sink = fds[i].fd == out_fd ? run.out : run.err;
+            if (n > 0) {
+                sink.append(buf, static_cast<size_t>(n));
+            } else if (n == 0) {
+                close(fds[i].fd);
+                (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
+            }
+        }
+        if (out_fd < 0 && err_fd < 0) {
+            if (waitpid(pid, &status, signal_pending ? WNOHANG : 0) == pid) exited = true;
+        } else if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+        }
+        if (!exited && ms_since(start) > o.timeout_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timed_out = true;
+            exited = true;
+        }
+    }
+    // Whatever is left in the pipes after the exit.
+    for (int* fd : {&out_fd, &err_fd}) {
+        if (*fd < 0) continue;
+        set_nonblocking(*fd);
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(*fd, buf, sizeof buf)) > 0)
+            (fd == &out_fd ? run.out : run.err).append(buf, static_cast<size_t>(n));
+        close(*fd);
+    }
+    if (in_fd >= 0) close(in_fd);
+    if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
+    return run;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tumbril-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // Give back write permission first, so that read-only folders made by a test can go.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::string report_lines(const std::string& severity, int number, const std::string& message) {
+    return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
+           "\r\n"
+           "Image              PC        Routine            Line        Source             \r\n";
+}

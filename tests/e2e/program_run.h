@@ -1,0 +1,56 @@
+// Runs the real program as a child process: piped or given standard streams, a working
+// directory, an optional interrupt, and everything it wrote captured byte for byte.
+#ifndef TUMBRIL_TESTS_PROGRAM_RUN_H
+#define TUMBRIL_TESTS_PROGRAM_RUN_H
+
+#include <string>
+#include <sys/types.h>
+
+struct RunOptions {
+    std::string input;             // written to a pipe on standard input, which is then closed
+    bool keep_input_open = false;  // leave the pipe open after the input (the program waits)
+    std::string directory;         // working directory of the child
+    int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
+    int stdout_fd = -1;            // instead of capturing standard output
+    bool close_stdout_reader = false;  // capture nothing and close the reading end at once
+    long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+    // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
+    // after waiting `signal_delay_ms` more.
+    int signal_number = 0;
+    std::string signal_after;
+    int signal_delay_ms = 0;
+    int timeout_ms = 60000;  // the child is killed after this
+};
+
+struct ProgramRun {
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int exit_status = -1;
+    int term_signal = 0;            // signal that killed the child, 0 if it exited
+    bool timed_out = false;
+    double ms_from_signal_to_exit = -1;
+};
+
+ProgramRun run_program_binary(const RunOptions& options);
+
+// The path of the program under test.
+const char* program_path();
+
+// A fresh directory, removed with everything in it when the object goes.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// The first two lines of a failure report for `message` (tag, severity, number, message).
+std::string report_lines(const std::string& severity, int number, const std::string& message);
+
+#endif
