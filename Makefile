@@ -1,16 +1,18 @@
 # Two entry points: `make run` builds (release) and runs the program here,
 # `make test` builds and runs every test.
 BUILD ?= build
+RUN_BUILD ?= build-run
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build sanitize bench clean
+.PHONY: run test program sanitize bench clean
 
-build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) >/dev/null
+# The program alone, without the tests, so that running it needs nothing but a compiler.
+program:
+	@cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_BUILD) -j $(JOBS) --target tumbrilcoxast >/dev/null
 
-run: build
-	@./$(BUILD)/tumbrilcoxast
+run: program
+	@./$(RUN_BUILD)/tumbrilcoxast
 
 test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -27,4 +29,4 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) $(RUN_BUILD) build-sanitize build-bench build-fuzz
