@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -186,4 +188,17 @@ std::string report_lines(const std::string& severity, int number, const std::str
     return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
            "\r\n"
            "Image              PC        Routine            Line        Source             \r\n";
+}
+
+ProgramRun run_with_input(const std::string& directory, const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    options.directory = directory;
+    return run_program_binary(options);
+}
+
+std::string fixture(const std::string& name) {
+    std::string path = std::string(FIXTURE_DIR) + "/" + name;
+    if (!file_exists(path)) ADD_FAILURE() << "missing fixture " << path;
+    return read_file(path);
 }

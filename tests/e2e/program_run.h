@@ -50,6 +50,12 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// The program run in `directory` with `input` on standard input, nothing else set.
+ProgramRun run_with_input(const std::string& directory, const std::string& input);
+
+// The bytes of a file under tests/fixtures.
+std::string fixture(const std::string& name);
+
 // The first two lines of a failure report for `message` (tag, severity, number, message).
 std::string report_lines(const std::string& severity, int number, const std::string& message);
 
