@@ -144,4 +144,16 @@ TEST(StatisticalRun, ManyCombinationsAreFineWhenThrowingAtRandom) {
     EXPECT_EQ(throws_behind(read_file(dir.file("results.txt"))), 10);
 }
 
+// Lines far longer than one read of input, and many of them, before the answers.
+TEST(StatisticalRun, LongAndManyInputLinesAreReadWhole) {
+    TempDir dir;
+    const std::string input = std::string(200000, ' ') + "0\n" + std::string(300000, 'w') +
+                              "\r\n" + std::string(100000, '\n') + "2\r\n3\n" +
+                              std::string(70000, '\t') + "6";
+    ProgramRun run = run_with_input(dir.path, input);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, statistical_dialogue);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), fixture("3d6_two_throws_sum_results.txt"));
+}
+
 }  // namespace
