@@ -25,17 +25,26 @@ std::string interrupt_report(const char* event) {
     return report_lines("error", 200, std::string("program aborting due to ") + event + " event");
 }
 
+// A run that gets `signal_number` once standard output holds `after`, plus `delay_ms`.
+RunOptions interrupted_run(const TempDir& dir, const std::string& input, int signal_number,
+                           const std::string& after, int delay_ms = 0) {
+    RunOptions options;
+    options.directory = dir.path;
+    options.input = input;
+    options.keep_input_open = true;  // the program must not see the end of input first
+    options.signal_number = signal_number;
+    options.signal_after = after;
+    options.signal_delay_ms = delay_ms;
+    options.timeout_ms = 20000;
+    return options;
+}
+
 // The program waits at the mode prompt with input still open.
 TEST(Interrupts, AtTheModePrompt) {
     for (const InterruptCase& kind : kinds) {
         TempDir dir;
-        RunOptions options;
-        options.directory = dir.path;
-        options.keep_input_open = true;
-        options.signal_number = kind.signal_number;
-        options.signal_after = mode_prompt;
-        options.timeout_ms = 10000;
-        ProgramRun run = run_program_binary(options);
+        ProgramRun run =
+            run_program_binary(interrupted_run(dir, "", kind.signal_number, mode_prompt));
         EXPECT_FALSE(run.timed_out) << kind.event;
         EXPECT_EQ(run.term_signal, 0) << kind.event;
         EXPECT_EQ(run.out, banner + mode_prompt) << kind.event;
@@ -48,14 +57,8 @@ TEST(Interrupts, AtTheModePrompt) {
 // Later prompts too: the answers given so far are on the console, no file exists yet.
 TEST(Interrupts, AtTheFacesPrompt) {
     TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.input = "0\n\n100\n2\n";
-    options.keep_input_open = true;
-    options.signal_number = SIGINT;
-    options.signal_after = faces_prompt;
-    options.timeout_ms = 10000;
-    ProgramRun run = run_program_binary(options);
+    ProgramRun run =
+        run_program_binary(interrupted_run(dir, "0\n\n100\n2\n", SIGINT, faces_prompt));
     EXPECT_EQ(run.out, statistical_dialogue);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_EQ(run.exit_status, 130);
@@ -65,14 +68,8 @@ TEST(Interrupts, AtTheFacesPrompt) {
 // During a long run of throws: both files hold their header lines, nothing more.
 TEST(Interrupts, DuringTheThrows) {
     TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.input = "0\n\n2000000000\n5\n6\n";
-    options.signal_number = SIGINT;
-    options.signal_after = faces_prompt;
-    options.signal_delay_ms = 100;
-    options.timeout_ms = 20000;
-    ProgramRun run = run_program_binary(options);
+    ProgramRun run = run_program_binary(
+        interrupted_run(dir, "0\n\n2000000000\n5\n6\n", SIGINT, faces_prompt, 100));
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.out, statistical_dialogue);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
@@ -84,14 +81,9 @@ TEST(Interrupts, DuringTheThrows) {
 // Systematic mode's echo is on the console up to the interrupt, in whole lines.
 TEST(Interrupts, DuringTheEchoKeepsWholeLines) {
     TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.input = "1\n6\n30\n";  // 729 million combinations
-    options.signal_number = SIGINT;
-    options.signal_after = "   1   1   1   1   1   1\r\n";
-    options.signal_delay_ms = 50;
-    options.timeout_ms = 20000;
-    ProgramRun run = run_program_binary(options);
+    // 729 million combinations: far more than the run lasts.
+    ProgramRun run = run_program_binary(
+        interrupted_run(dir, "1\n6\n30\n", SIGINT, "   1   1   1   1   1   1\r\n", 50));
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_EQ(run.exit_status, 130);
