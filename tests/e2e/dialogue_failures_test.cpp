@@ -95,6 +95,20 @@ TEST(DialogueFailures, UnreadableStandardInputIs39) {
     EXPECT_EQ(run.exit_status, 39);
 }
 
+// A closed standard input cannot be read: 39 at once, not a wait for input that never comes.
+TEST(DialogueFailures, ClosedStandardInputIs39) {
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.closed_stdin = true;
+    options.timeout_ms = 10000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, report_lines("severe", 39, "error during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.exit_status, 39);
+}
+
 // A reply without a value asks the same question again, without a message.
 TEST(DialogueFailures, RepliesWithoutAValueAskAgain) {
     TempDir dir;

@@ -31,6 +31,8 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
     dup2(err_write, 2);
+    if (o.closed_stdin) close(0);
+    if (o.closed_stderr) close(2);
     if (o.address_space_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.address_space_limit),
                      static_cast<rlim_t>(o.address_space_limit)};

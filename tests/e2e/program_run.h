@@ -13,6 +13,8 @@ struct RunOptions {
     int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
     int stdout_fd = -1;            // instead of capturing standard output
     bool close_stdout_reader = false;  // capture nothing and close the reading end at once
+    bool closed_stdin = false;     // start the child with descriptor 0 closed
+    bool closed_stderr = false;    // start the child with descriptor 2 closed
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.

@@ -103,4 +103,25 @@ TEST(ResultsFileFailures, ClosedStandardOutputIs38OnTheConsole) {
     EXPECT_EQ(run.term_signal, 0);
 }
 
+// With standard error closed, no results file may take its place and receive a report.
+TEST(ResultsFileFailures, ClosedStandardErrorIsNoResultsFile) {
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.input = "1\n1\n6\n";
+    options.closed_stderr = true;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("results.txt")), fixture("1d6_results.txt"));
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), fixture("1d6_sum_results.txt"));
+
+    TempDir failing;
+    options.directory = failing.path;
+    options.input = "1\n2\n1073741824\n";
+    run = run_program_binary(options);
+    EXPECT_EQ(run.exit_status, 179);
+    EXPECT_EQ(read_file(failing.file("results.txt")), at_least_header);
+    EXPECT_EQ(read_file(failing.file("sum_results.txt")), sum_header);
+}
+
 }  // namespace
