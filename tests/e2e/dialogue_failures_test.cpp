@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -178,14 +179,29 @@ TEST(DialogueFailures, RefusedAnswersCanBeCorrected) {
                            invalid_values + dice_prompt + faces_prompt + "   1\r\n   2\r\n");
 }
 
-// The largest combination counts that fit are accepted in systematic mode.
+// Combination counts up to 2147483647 are accepted: the enumeration starts (and is then
+// interrupted, since it would take long).
 TEST(DialogueFailures, CombinationsUpTo2147483647AreAccepted) {
-    // 1 face: one combination however many dice; checked without running the big cases.
-    TempDir dir;
-    ProgramRun run = run_with_input(dir.path, "1\n30000\n1\n");
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out.find("Troppe"), std::string::npos);
-    EXPECT_EQ(run.out.find("Valori"), std::string::npos);
+    const int shapes[][2] = {{2, 46340}, {30, 2}, {19, 3}, {11, 7}, {30000, 1}, {0, 500000}};
+    for (const auto& shape : shapes) {
+        const int dice = shape[0], faces = shape[1];
+        std::string first_echo;
+        for (int i = 0; i < dice && i < 1000; ++i) first_echo += "   1";
+        first_echo += "\r\n";
+        TempDir dir;
+        RunOptions options;
+        options.directory = dir.path;
+        options.input = "1\n" + std::to_string(dice) + "\n" + std::to_string(faces) + "\n";
+        options.signal_number = SIGINT;
+        options.signal_after = systematic_dialogue + first_echo;
+        options.timeout_ms = 20000;
+        ProgramRun run = run_program_binary(options);
+        EXPECT_FALSE(run.timed_out) << dice << " " << faces;
+        EXPECT_EQ(run.out.substr(0, systematic_dialogue.size() + first_echo.size()),
+                  systematic_dialogue + first_echo)
+            << dice << " " << faces;
+        EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 130) << dice << " " << faces;
+    }
 }
 
 const std::string overflow_report =

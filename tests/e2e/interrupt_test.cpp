@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,7 +80,8 @@ TEST(Interrupts, DuringTheThrows) {
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
 }
 
-// Systematic mode's echo is on the console up to the interrupt, in whole lines.
+// Systematic mode's echo is on the console up to the interrupt: the first combinations in
+// their order, each line whole and written once.
 TEST(Interrupts, DuringTheEchoKeepsWholeLines) {
     TempDir dir;
     // 729 million combinations: far more than the run lasts.
@@ -90,8 +93,30 @@ TEST(Interrupts, DuringTheEchoKeepsWholeLines) {
     ASSERT_GT(run.out.size(), systematic_dialogue.size());
     const std::string echo = run.out.substr(systematic_dialogue.size());
     EXPECT_EQ(echo.size() % 26, 0u) << "a line cut short";
-    EXPECT_EQ(echo.substr(echo.size() - 2), "\r\n");
+    int dice[6] = {1, 1, 1, 1, 1, 1};
+    for (size_t at = 0; at + 26 <= echo.size(); at += 26) {
+        char line[32];
+        snprintf(line, sizeof line, "%4d%4d%4d%4d%4d%4d\r\n", dice[0], dice[1], dice[2], dice[3],
+                 dice[4], dice[5]);
+        ASSERT_EQ(echo.substr(at, 26), line) << "line " << at / 26 + 1;
+        int j = 0;
+        while (j < 6 && dice[j] == 30) dice[j++] = 1;
+        if (j < 6) ++dice[j];
+    }
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+}
+
+// A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
+TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("results.txt").c_str(), 0644), 0);
+    ProgramRun run = run_program_binary(
+        interrupted_run(dir, "1\n1\n6\n", SIGINT, faces_prompt, 100));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.out, systematic_dialogue);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }
 
 }  // namespace

@@ -135,6 +135,17 @@ TEST(StatisticalRun, AutomaticModeWithOneFaceStopsAt20000Throws) {
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header + std::string(20, ' ') + "3" + tail);
 }
 
+// No dice: the at-least table stays at zero, so only the sum table keeps check 2 going.
+TEST(StatisticalRun, AutomaticModeWithNoDiceShowsAZeroError) {
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, statistical_input("", 0, 0, 2));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, statistical_dialogue + ">> Iterazione     2   Error =  .00000000\r\n");
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")),
+              sum_header + std::string(20, ' ') + "0" + std::string(16, ' ') + "20000" +
+                  std::string(16, ' ') + "100.0" + std::string(19, ' ') + "% xxx\r\n");
+}
+
 // Statistical mode has no limit on combinations: 32 dice with 2 faces are thrown, not refused.
 TEST(StatisticalRun, ManyCombinationsAreFineWhenThrowingAtRandom) {
     TempDir dir;
