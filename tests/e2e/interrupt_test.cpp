@@ -41,6 +41,14 @@ RunOptions interrupted_run(const TempDir& dir, const std::string& input, int sig
     return options;
 }
 
+// The run ended by the interrupt key, reported, with its own exit status.
+void expect_ended_by_control_c(const ProgramRun& run) {
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    EXPECT_EQ(run.exit_status, 130);
+}
+
 // The program waits at the mode prompt with input still open.
 TEST(Interrupts, AtTheModePrompt) {
     for (const InterruptCase& kind : kinds) {
@@ -61,9 +69,8 @@ TEST(Interrupts, AtTheFacesPrompt) {
     TempDir dir;
     ProgramRun run =
         run_program_binary(interrupted_run(dir, "0\n\n100\n2\n", SIGINT, faces_prompt));
+    expect_ended_by_control_c(run);
     EXPECT_EQ(run.out, statistical_dialogue);
-    EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
 
@@ -72,10 +79,8 @@ TEST(Interrupts, DuringTheThrows) {
     TempDir dir;
     ProgramRun run = run_program_binary(
         interrupted_run(dir, "0\n\n2000000000\n5\n6\n", SIGINT, faces_prompt, 100));
-    EXPECT_FALSE(run.timed_out);
+    expect_ended_by_control_c(run);
     EXPECT_EQ(run.out, statistical_dialogue);
-    EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
 }
@@ -87,9 +92,7 @@ TEST(Interrupts, DuringTheEchoKeepsWholeLines) {
     // 729 million combinations: far more than the run lasts.
     ProgramRun run = run_program_binary(
         interrupted_run(dir, "1\n6\n30\n", SIGINT, "   1   1   1   1   1   1\r\n", 50));
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
+    expect_ended_by_control_c(run);
     ASSERT_GT(run.out.size(), systematic_dialogue.size());
     const std::string echo = run.out.substr(systematic_dialogue.size());
     EXPECT_EQ(echo.size() % 26, 0u) << "a line cut short";
@@ -112,10 +115,8 @@ TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
     ASSERT_EQ(mkfifo(dir.file("results.txt").c_str(), 0644), 0);
     ProgramRun run = run_program_binary(
         interrupted_run(dir, "1\n1\n6\n", SIGINT, faces_prompt, 100));
-    EXPECT_FALSE(run.timed_out);
+    expect_ended_by_control_c(run);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }
 
