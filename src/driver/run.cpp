@@ -3,6 +3,9 @@
 #include "engine/engine.h"
 #include "report/report.h"
 
+#include <cerrno>
+#include <fcntl.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
@@ -15,6 +18,14 @@ void set_floating_point_mode() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_setcsr(_mm_getcsr() | 0x8040);
 #endif
+}
+
+// A standard stream that was closed keeps its number, held by a descriptor on which every read
+// and write fails: otherwise our own pipe or a results file would take the number, and the
+// dialogue would read from the interrupt pipe and wait forever.
+void hold_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);
 }
 
 void write_banner() {
@@ -67,6 +78,7 @@ void choose_trial_count(RunSettings& settings) {
 
 int run_program() {
     set_floating_point_mode();
+    hold_closed_standard_streams();
     install_interrupt_handlers();
     write_banner();
 

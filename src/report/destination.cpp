@@ -29,10 +29,21 @@ bool wait_writable(int fd, int timeout_ms) {
     return n >= 0 || errno == EINTR;
 }
 
-// Writes all bytes, or returns false on a write error. Checks for interrupts between writes.
-bool write_all(int fd, const char* bytes, size_t count) {
+// Keeps only the bytes not yet written in the buffer, so that the interrupt's report flushes
+// them and not again what went out already.
+void keep_unwritten(Destination& out, const char* bytes, size_t count) {
+    std::memmove(out.buffer, bytes, count);
+    out.used = count;
+}
+
+// Writes all bytes, or returns false on a write error. Checks for interrupts between writes;
+// `owner` is the destination whose buffer holds the bytes, if any.
+bool write_all(int fd, const char* bytes, size_t count, Destination* owner = nullptr) {
     while (count > 0) {
-        check_interrupt();
+        if (pending_interrupt != 0) {
+            if (owner != nullptr) keep_unwritten(*owner, bytes, count);
+            handle_interrupt();
+        }
         ssize_t n = write(fd, bytes, count);
         if (n > 0) {
             bytes += n;
@@ -71,7 +82,7 @@ bool console_is_terminal() {
 
 void destination_flush(Destination& out) {
     if (out.used == 0) return;
-    if (!write_all(out.fd, out.buffer, out.used)) fail_write(out);
+    if (!write_all(out.fd, out.buffer, out.used, &out)) fail_write(out);
     out.used = 0;
 }
 

@@ -1,23 +1,10 @@
 // The console dialogue end to end: prompts, repeated questions, failures at the questions.
+#include "dialogue_texts.h"
 #include "program_run.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::string banner =
-    " ==============================================================================\r\n"
-    "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
-    " ==============================================================================\r\n";
-const std::string mode_prompt = "               Modo (stat = 0, sist = 1) >> ";
-const std::string random_prompt = "                  Dimmi un numero a caso >> ";
-const std::string throws_prompt = " Dimmi quanti lanci devo fare (0 = auto) >> ";
-const std::string dice_prompt = "               Quanti dadi devo lanciare >> ";
-const std::string faces_prompt = "                 Quante facce ha il dado >> ";
-const std::string at_least_header =
-    "Maggiore o uguale di       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
-const std::string sum_header =
-    "               Somma       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
 
 ProgramRun run_in(const TempDir& dir, const std::string& input) {
     RunOptions options;

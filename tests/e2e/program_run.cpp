@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,6 +31,8 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
     dup2(err_write, 2);
+    if (o.closed_stdin) close(0);
+    if (o.closed_stderr) close(2);
     if (o.address_space_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.address_space_limit),
                      static_cast<rlim_t>(o.address_space_limit)};
@@ -186,4 +190,17 @@ std::string report_lines(const std::string& severity, int number, const std::str
     return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
            "\r\n"
            "Image              PC        Routine            Line        Source             \r\n";
+}
+
+ProgramRun run_with_input(const std::string& directory, const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    options.directory = directory;
+    return run_program_binary(options);
+}
+
+std::string fixture(const std::string& name) {
+    std::string path = std::string(FIXTURE_DIR) + "/" + name;
+    if (!file_exists(path)) ADD_FAILURE() << "missing fixture " << path;
+    return read_file(path);
 }

@@ -13,6 +13,8 @@ struct RunOptions {
     int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
     int stdout_fd = -1;            // instead of capturing standard output
     bool close_stdout_reader = false;  // capture nothing and close the reading end at once
+    bool closed_stdin = false;     // start the child with descriptor 0 closed
+    bool closed_stderr = false;    // start the child with descriptor 2 closed
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
@@ -49,6 +51,12 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// The program run in `directory` with `input` on standard input, nothing else set.
+ProgramRun run_with_input(const std::string& directory, const std::string& input);
+
+// The bytes of a file under tests/fixtures.
+std::string fixture(const std::string& name);
 
 // The first two lines of a failure report for `message` (tag, severity, number, message).
 std::string report_lines(const std::string& severity, int number, const std::string& message);

@@ -1,0 +1,245 @@
+// The dialogue's failures and refusals end to end: the end of input at every question,
+// unreadable answers, replies without a value, answers outside the domain, and arrays too big.
+#include "dialogue_texts.h"
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string end_of_input =
+    report_lines("severe", 24, "end-of-file during read, unit -4, file CONIN$");
+const std::string invalid_values =
+    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647\r\n";
+const std::string too_many_combinations =
+    "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
+
+void expect_no_results_files(const TempDir& dir) {
+    EXPECT_FALSE(file_exists(dir.file("results.txt")));
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+}
+
+struct EndCase {
+    const char* input;
+    std::string out;  // everything on standard output, the last prompt included
+};
+
+// Wherever the input ends, the report is 24 and no results file exists.
+TEST(DialogueFailures, EndOfInputAtEveryQuestion) {
+    const EndCase cases[] = {
+        {"", banner + mode_prompt},
+        {"\n  \n", banner + mode_prompt},
+        {"1\n", banner + mode_prompt + dice_prompt},
+        {"1\n2\n", systematic_dialogue},
+        {"1\n2\n\n\n", systematic_dialogue},
+        {"0\n", banner + mode_prompt + random_prompt},
+        {"0\nabc\n", banner + mode_prompt + random_prompt + throws_prompt},
+        {"0\n\n5\n", banner + mode_prompt + random_prompt + throws_prompt + dice_prompt},
+        {"0\n\n5\n2\n", statistical_dialogue},
+        {"0\n\n5\n2", statistical_dialogue},  // the last line without LF is still read
+    };
+    for (const EndCase& c : cases) {
+        TempDir dir;
+        ProgramRun run = run_with_input(dir.path, c.input);
+        EXPECT_EQ(run.out, c.out) << "[" << c.input << "]";
+        EXPECT_EQ(run.err, end_of_input) << "[" << c.input << "]";
+        EXPECT_EQ(run.exit_status, 24) << "[" << c.input << "]";
+        expect_no_results_files(dir);
+    }
+}
+
+struct BadAnswerCase {
+    const char* input;
+    int number;
+    const char* message;
+    std::string out;
+};
+
+TEST(DialogueFailures, UnreadableAnswersEndWithTheirReport) {
+    const char* syntax = "list-directed I/O syntax error, unit -4, file CONIN$";
+    const char* conversion = "input conversion error, unit -4, file CONIN$";
+    const BadAnswerCase cases[] = {
+        {"abc\n", 59, syntax, banner + mode_prompt},
+        {"1\n5x\n", 59, syntax, banner + mode_prompt + dice_prompt},
+        {"1\n2\n-\n", 59, syntax, systematic_dialogue},
+        {"0\n\n0x1F\n", 59, syntax, banner + mode_prompt + random_prompt + throws_prompt},
+        {"T\n", 64, conversion, banner + mode_prompt},
+        {"1\n2147483648\n", 64, conversion, banner + mode_prompt + dice_prompt},
+        {"1\n2\n5-3\n", 64, conversion, systematic_dialogue},
+        {"0\n\n'1.5'\n", 64, conversion, banner + mode_prompt + random_prompt + throws_prompt},
+    };
+    for (const BadAnswerCase& c : cases) {
+        TempDir dir;
+        ProgramRun run = run_with_input(dir.path, c.input);
+        EXPECT_EQ(run.out, c.out) << "[" << c.input << "]";
+        EXPECT_EQ(run.err, report_lines("severe", c.number, c.message)) << "[" << c.input << "]";
+        EXPECT_EQ(run.exit_status, c.number) << "[" << c.input << "]";
+        expect_no_results_files(dir);
+    }
+}
+
+// Standard input that cannot be read (a folder) is failure 39, not the end of input.
+TEST(DialogueFailures, UnreadableStandardInputIs39) {
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.stdin_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(options.stdin_fd, 0);
+    ProgramRun run = run_program_binary(options);
+    close(options.stdin_fd);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, report_lines("severe", 39, "error during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.exit_status, 39);
+}
+
+// A closed standard input cannot be read: 39 at once, not a wait for input that never comes.
+TEST(DialogueFailures, ClosedStandardInputIs39) {
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.closed_stdin = true;
+    options.timeout_ms = 10000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, report_lines("severe", 39, "error during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.exit_status, 39);
+}
+
+// A reply without a value asks the same question again, without a message.
+TEST(DialogueFailures, RepliesWithoutAValueAskAgain) {
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "0\n\n/\n,\n-4\n3*\n2\n,7\n3\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, banner + mode_prompt + random_prompt + throws_prompt + throws_prompt +
+                           throws_prompt + dice_prompt + dice_prompt + faces_prompt +
+                           faces_prompt);
+}
+
+// Values after the first on a line and CR LF line ends change nothing.
+TEST(DialogueFailures, ExtraValuesAndCarriageReturnsAreDropped) {
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1 0 7\r\n2,9\r\n3/4\r\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, systematic_dialogue +
+                           "   1   1\r\n   2   1\r\n   3   1\r\n   1   2\r\n   2   2\r\n"
+                           "   3   2\r\n   1   3\r\n   2   3\r\n   3   3\r\n");
+}
+
+struct DomainCase {
+    const char* mode;
+    const char* dice;
+    const char* faces;
+    const std::string* message;  // nullptr: accepted
+};
+
+// Refused answers: the message, then the dice and faces questions again. Here the input ends
+// at the repeated dice question, so a refusal shows as a 24 without files.
+TEST(DialogueFailures, AnswersOutsideTheDomainAreRefused) {
+    const DomainCase cases[] = {
+        {"1", "-1", "6", &invalid_values},
+        {"1", "-2147483648", "6", &invalid_values},
+        {"1", "2", "0", &invalid_values},
+        {"1", "2", "-3", &invalid_values},
+        {"1", "2", "-2147483648", &invalid_values},
+        {"1", "65536", "65536", &invalid_values},  // 2^32 would wrap to 0
+        {"1", "46341", "46341", &invalid_values},
+        {"0", "-1", "6", &invalid_values},
+        {"0", "3", "0", &invalid_values},
+        {"0", "65536", "32768", &invalid_values},  // 2^31
+        {"1", "31", "2", &too_many_combinations},
+        {"1", "2", "46341", &too_many_combinations},
+        {"1", "13", "6", &too_many_combinations},
+        {"1", "4", "216", &too_many_combinations},  // 216^4 = 2176782336
+    };
+    for (const DomainCase& c : cases) {
+        TempDir dir;
+        const bool statistical = std::string(c.mode) == "0";
+        const std::string input = std::string(c.mode) + "\n" + (statistical ? "\n1\n" : "") +
+                                  c.dice + "\n" + c.faces + "\n";
+        ProgramRun run = run_with_input(dir.path, input);
+        const std::string dialogue = statistical ? statistical_dialogue : systematic_dialogue;
+        EXPECT_EQ(run.out, dialogue + *c.message + dice_prompt) << c.dice << " " << c.faces;
+        EXPECT_EQ(run.err, end_of_input);
+        EXPECT_EQ(run.exit_status, 24);
+        expect_no_results_files(dir);
+    }
+}
+
+// After a refusal the new answers are taken as usual.
+TEST(DialogueFailures, RefusedAnswersCanBeCorrected) {
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1\n31\n2\n-1\n6\n1\n2\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, systematic_dialogue + too_many_combinations + dice_prompt + faces_prompt +
+                           invalid_values + dice_prompt + faces_prompt + "   1\r\n   2\r\n");
+}
+
+// Combination counts up to 2147483647 are accepted: the enumeration starts (and is then
+// interrupted, since it would take long).
+TEST(DialogueFailures, CombinationsUpTo2147483647AreAccepted) {
+    const int shapes[][2] = {{2, 46340}, {30, 2}, {19, 3}, {11, 7}, {30000, 1}, {0, 500000}};
+    for (const auto& shape : shapes) {
+        const int dice = shape[0], faces = shape[1];
+        std::string first_echo;
+        for (int i = 0; i < dice && i < 1000; ++i) first_echo += "   1";
+        first_echo += "\r\n";
+        TempDir dir;
+        RunOptions options;
+        options.directory = dir.path;
+        options.input = "1\n" + std::to_string(dice) + "\n" + std::to_string(faces) + "\n";
+        options.signal_number = SIGINT;
+        options.signal_after = systematic_dialogue + first_echo;
+        options.timeout_ms = 20000;
+        ProgramRun run = run_program_binary(options);
+        EXPECT_FALSE(run.timed_out) << dice << " " << faces;
+        EXPECT_EQ(run.out.substr(0, systematic_dialogue.size() + first_echo.size()),
+                  systematic_dialogue + first_echo)
+            << dice << " " << faces;
+        EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 130) << dice << " " << faces;
+    }
+}
+
+const std::string overflow_report =
+    report_lines("severe", 179, "Cannot allocate array - overflow on array size calculation.");
+
+// Answers whose arrays need 2^32 bytes or more are not refused: the allocation reports them,
+// after both files got their header lines.
+TEST(DialogueFailures, ArraysOf4GiBOrMoreEndWith179) {
+    const char* inputs[] = {"1\n2\n1073741824\n", "0\n\n10\n2\n1073741824\n",
+                            "1\n1073741824\n1\n", "1\n2\n2147483647\n"};
+    for (const char* input : inputs) {
+        TempDir dir;
+        ProgramRun run = run_with_input(dir.path, input);
+        EXPECT_EQ(run.out.find("Valori"), std::string::npos) << input;
+        EXPECT_EQ(run.out.find("Troppe"), std::string::npos) << input;
+        EXPECT_EQ(run.err, overflow_report) << input;
+        EXPECT_EQ(run.exit_status, 179) << input;
+        EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header) << input;
+        EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header) << input;
+    }
+}
+
+// Memory the process cannot have is reported as 41, never left to the system's killer.
+TEST(DialogueFailures, ArraysBeyondTheAddressSpaceLimitEndWith41) {
+#ifdef TUMBRIL_SANITIZED
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.input = "1\n1\n400000000\n";  // 1.6 GB of counts, then 3.2 GB of probabilities
+    options.address_space_limit = 512L << 20;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_EQ(run.out, systematic_dialogue);
+    EXPECT_EQ(run.err, report_lines("severe", 41, "insufficient virtual memory"));
+    EXPECT_EQ(run.exit_status, 41);
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
+}
+
+}  // namespace
