@@ -21,14 +21,20 @@ struct LaneStates {
     alignas(32) int32_t s2[lane_count];
 };
 
-// Where the throws of the lanes are counted: throw of lane l with highest die h and sum s adds
-// one to highest[h - 1 + l * highest_stride] and to sums[s - dice + l * sum_stride]. A stride
-// of 0 counts every lane into one table.
+// A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
+// adds one at counts[(h - 1) * highest_weight + (s - dice) * sum_weight + l * lane_stride].
+// A lane stride of 0 counts every lane into the same entries.
+struct CountTable {
+    int32_t* counts = nullptr;
+    int32_t highest_weight = 0;
+    int32_t sum_weight = 0;
+    int32_t lane_stride = 0;
+};
+
+// Every throw is counted in both tables; a second table without counts is left out.
 struct LaneTally {
-    int32_t* highest;
-    int32_t highest_stride;
-    int32_t* sums;
-    int32_t sum_stride;
+    CountTable first;
+    CountTable second;
 };
 
 // The implementations of the lanes.

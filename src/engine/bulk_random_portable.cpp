@@ -83,9 +83,11 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 check_interrupt();
             }
         }
-        for (int i = 0; i < lane_count; ++i) {
-            ++tally.highest[highest[i] - 1 + i * tally.highest_stride];
-            ++tally.sums[sum[i] - dice + i * tally.sum_stride];
+        for (const CountTable* table : {&tally.first, &tally.second}) {
+            if (table->counts == nullptr) continue;
+            for (int i = 0; i < lane_count; ++i)
+                ++table->counts[(highest[i] - 1) * table->highest_weight +
+                                (sum[i] - dice) * table->sum_weight + i * table->lane_stride];
         }
     }
     store(l, lanes);

@@ -7,22 +7,78 @@
 
 namespace {
 
-// Dice per lane and chunk: a chunk is about 2^17 reals, a tenth of a millisecond, between
-// looks at the interrupt flag and new lane starts.
-constexpr int64_t dice_per_lane_chunk = 8192;
+// Dice per lane and chunk: a chunk is about 2^20 reals, about a millisecond, between looks
+// at the interrupt flag; the jumps to the lanes' starts then cost well under 1%.
+constexpr int64_t dice_per_lane_chunk = 65536;
 
 // Small tables get one copy per lane: consecutive increments of one entry would otherwise
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
-constexpr int32_t private_table_limit = 512;
-alignas(64) int32_t private_highest[lane_count * private_table_limit];
-alignas(64) int32_t private_sums[lane_count * private_table_limit];
+constexpr int32_t private_table_limit = 256;
+alignas(64) int32_t lane_copies[2 * lane_count * private_table_limit];
+int32_t* const first_copies = lane_copies;
+int32_t* const second_copies = lane_copies + lane_count * private_table_limit;
+// The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
+constexpr int32_t joint_table_limit = 2 * private_table_limit;
 
-// Adds the lanes' copies into the table and clears them.
-void merge_copies(int32_t* table, int32_t* copies, int32_t size) {
+// How a run counts its throws. One die: its face is both the highest die and the sum, so only
+// the sums are counted and the highest-die counts are a copy of them. Few faces and sums: one
+// table by (highest die, sum), split into both tables at the end. Otherwise both tables.
+enum class Layout { sums_only, joint, both };
+
+struct TallyPlan {
+    Layout layout;
+    LaneTally tally;
+};
+
+CountTable table_for(int32_t* shared, int32_t* copies, int32_t size, int32_t highest_weight,
+                     int32_t sum_weight) {
+    const bool own = size <= private_table_limit;
+    return {own ? copies : shared, highest_weight, sum_weight, own ? size : 0};
+}
+
+TallyPlan plan_tally(Tallies& t) {
+    const int32_t faces = t.face_count, sums = static_cast<int32_t>(t.sum_size);
+    if (t.dice_count == 1)
+        return {Layout::sums_only, {table_for(t.sum_counts, first_copies, sums, 0, 1), {}}};
+    if (int64_t{faces} * sums <= joint_table_limit)
+        return {Layout::joint, {{lane_copies, sums, 1, faces * sums}, {}}};
+    return {Layout::both, {table_for(t.at_least_counts, first_copies, faces, 1, 0),
+                           table_for(t.sum_counts, second_copies, sums, 0, 1)}};
+}
+
+// Adds the lanes' copies of a table into it and clears them.
+void merge_copies(const CountTable& table, int32_t* into, int32_t size) {
+    if (table.lane_stride == 0) return;  // counted in place
     for (int lane = 0; lane < lane_count; ++lane) {
-        int32_t* copy = copies + lane * size;
-        for (int32_t i = 0; i < size; ++i) table[i] += copy[i];
+        int32_t* copy = table.counts + lane * size;
+        for (int32_t i = 0; i < size; ++i) into[i] += copy[i];
         std::fill(copy, copy + size, 0);
+    }
+}
+
+void finish_tally(const TallyPlan& plan, Tallies& t) {
+    const int32_t faces = t.face_count, sums = static_cast<int32_t>(t.sum_size);
+    switch (plan.layout) {
+    case Layout::sums_only:
+        merge_copies(plan.tally.first, t.sum_counts, sums);
+        std::copy(t.sum_counts, t.sum_counts + sums, t.at_least_counts);
+        break;
+    case Layout::joint:
+        for (int lane = 0; lane < lane_count; ++lane) {
+            int32_t* copy = plan.tally.first.counts + lane * faces * sums;
+            for (int32_t h = 0; h < faces; ++h) {
+                for (int32_t s = 0; s < sums; ++s) {
+                    t.at_least_counts[h] += copy[h * sums + s];
+                    t.sum_counts[s] += copy[h * sums + s];
+                }
+            }
+            std::fill(copy, copy + faces * sums, 0);
+        }
+        break;
+    case Layout::both:
+        merge_copies(plan.tally.first, t.at_least_counts, faces);
+        merge_copies(plan.tally.second, t.sum_counts, sums);
+        break;
     }
 }
 
@@ -35,23 +91,17 @@ void random_trials_bulk(TrialEngine& engine, int64_t throws, BulkPath path) {
         t.sum_counts[0] += static_cast<int32_t>(throws);
         return;
     }
-    const int32_t sum_size = static_cast<int32_t>(t.sum_size);
-    const bool own_highest = t.face_count <= private_table_limit;
-    const bool own_sums = sum_size <= private_table_limit;
-    const LaneTally tally{own_highest ? private_highest : t.at_least_counts,
-                          own_highest ? t.face_count : 0, own_sums ? private_sums : t.sum_counts,
-                          own_sums ? sum_size : 0};
+    const TallyPlan plan = plan_tally(t);
     const int64_t most_per_lane = std::max<int64_t>(1, dice_per_lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(engine.random, static_cast<uint64_t>(per_lane * dice));
-        lane_throws(path, lanes, per_lane, dice, engine.faces, tally);
+        lane_throws(path, lanes, per_lane, dice, engine.faces, plan.tally);
         engine.random = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
         check_interrupt();
     }
-    if (own_highest) merge_copies(t.at_least_counts, private_highest, t.face_count);
-    if (own_sums) merge_copies(t.sum_counts, private_sums, sum_size);
+    finish_tally(plan, t);
     for (; throws > 0; --throws) {
         random_throw(engine.random, engine.dice, engine.faces);
         tally_by_highest(t, engine.dice);
