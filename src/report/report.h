@@ -102,6 +102,11 @@ int32_t bar_length(double probability, double smallest);
 // Appends one data row (value, count, percentage, bar) with its line end.
 void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
                        double smallest);
+// The bytes of a data row with its line end, at most result_row_capacity of them.
+constexpr size_t result_row_capacity = 84 + 2000 + 2;
+// The same row as render_result_row, formatted into `out`; returns its length.
+size_t format_result_row(char* out, int32_t value, int32_t count, double probability,
+                         double smallest);
 // All rows of sum_results.txt, then all rows of results.txt.
 void write_results(const RunSettings& settings, const Tallies& tallies,
                    double smallest_sum_probability);

@@ -57,12 +57,10 @@ void write_header(Destination& file, std::string_view first_heading) {
 
 void write_rows(Destination& file, int32_t first_value, const int32_t* counts,
                 const double* probabilities, size_t count, double smallest) {
-    std::string row;
     for (size_t i = 0; i < count; ++i) {
-        row.clear();
-        render_result_row(row, first_value + static_cast<int32_t>(i), counts[i], probabilities[i],
-                          smallest);
-        destination_append(file, row.data(), row.size());
+        char* row = destination_reserve(file, result_row_capacity);
+        destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
+                                                   counts[i], probabilities[i], smallest));
     }
 }
 

@@ -1,0 +1,38 @@
+// The generator alone, per face: single step against the lanes.
+#include "engine/bulk_random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr size_t faces_per_pass = 1 << 16;
+
+void single_step(benchmark::State& state) {
+    std::vector<int32_t> out(faces_per_pass);
+    RandomSource source;
+    for (auto _ : state) {
+        for (size_t i = 0; i < faces_per_pass; ++i)
+            out[i] = face_from_uniform(next_uniform(source), 6.0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces_per_pass));
+}
+
+void lanes(benchmark::State& state, BulkPath path) {
+    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+    std::vector<int32_t> out(faces_per_pass);
+    RandomSource source;
+    for (auto _ : state) {
+        bulk_faces(path, source, out.data(), faces_per_pass, 6.0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces_per_pass));
+}
+
+}  // namespace
+
+BENCHMARK(single_step)->Name("generator/single_step");
+BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("generator/lanes_portable");
+BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("generator/lanes_avx2");

@@ -1,0 +1,194 @@
+// Systematic mode in blocks. Dice 1 .. k (the inner dice, die 1 fastest) run through all their
+// F^k combinations in every block of echo lines; the outer dice k + 1 .. N stay fixed within
+// a block. So the block is built once, and between blocks only the fields of the outer dice
+// that change are rewritten, in every line of the block; the block goes out in one append.
+// Each block is tallied in one pass: the inner dice's distributions are known in advance, and
+// the outer dice only shift the sum and floor the highest die.
+//
+// With a face count so large that one round of die 1 does not fit a block (k = 1 and the
+// block is a slice of die 1's values), die 1's field is rewritten in every line as well.
+#include "driver/driver.h"
+#include "engine/fast_trials.h"
+#include "report/report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int64_t block_limit = 64 * 1024;  // bytes of echo per block; bench/echo_bench.cpp
+
+// The echo field of one die: a blank and the face right-aligned in three columns, or "***".
+void put_field(char* at, int32_t face) {
+    if (face >= 1000) {
+        std::memcpy(at, " ***", 4);
+        return;
+    }
+    at[0] = ' ';
+    at[1] = face >= 100 ? static_cast<char>('0' + face / 100) : ' ';
+    at[2] = face >= 10 ? static_cast<char>('0' + face / 10 % 10) : ' ';
+    at[3] = static_cast<char>('0' + face % 10);
+}
+
+struct Enumeration {
+    int32_t dice = 0, faces = 0;
+    int32_t inner = 0;          // k
+    int64_t line_length = 0;    // 4 N + 2
+    int64_t lines = 0;          // lines in the block
+    bool whole = false;         // the block holds every combination of the inner dice
+    std::vector<char> block;
+    std::vector<int64_t> power;       // h^k for h = 0 .. F (whole blocks only)
+    std::vector<int32_t> inner_sums;  // combinations of the inner dice by sum k + i (whole)
+    int32_t outer[32] = {};           // faces of dice k + 1 .. N
+    int32_t outer_sum = 0, outer_highest = 0;
+};
+
+// The one combination of one face (any number of dice, 1000 to a line) or of no dice.
+void echo_all_ones(int32_t dice, Destination& out) {
+    static char line[4 * 1000 + 2];
+    if (line[0] == 0) {
+        for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
+        std::memcpy(line + 4000, "\r\n", 2);
+    }
+    int32_t left = dice;
+    for (; left > 1000; left -= 1000) {
+        destination_append(out, line, sizeof line);
+        check_interrupt();
+    }
+    destination_append(out, line, static_cast<size_t>(4 * left));
+    destination_append(out, "\r\n", 2);
+}
+
+void set_outer_field(Enumeration& e, int32_t outer_die) {
+    char* at = e.block.data() + 4 * (e.inner + outer_die);
+    char field[4];
+    put_field(field, e.outer[outer_die]);
+    for (int64_t j = 0; j < e.lines; ++j) std::memcpy(at + j * e.line_length, field, 4);
+}
+
+void prepare(Enumeration& e, int32_t dice, int32_t faces) {
+    e.dice = dice;
+    e.faces = faces;
+    e.line_length = 4 * int64_t{dice} + 2;
+    // The most inner dice whose F^k lines fit a block.
+    int64_t combinations = 1;
+    while (e.inner < dice && combinations * faces * e.line_length <= block_limit) {
+        combinations *= faces;
+        ++e.inner;
+    }
+    e.whole = e.inner > 0;
+    if (!e.whole) {
+        e.inner = 1;
+        e.lines = std::max<int64_t>(1, block_limit / e.line_length);
+    } else {
+        e.lines = combinations;
+    }
+    const int32_t outer_dice = dice - e.inner;
+    for (int32_t i = 0; i < outer_dice; ++i) e.outer[i] = 1;
+    e.outer_sum = outer_dice;
+    e.outer_highest = outer_dice > 0 ? 1 : 0;
+
+    // Every line starts as all ones; whole blocks then hold the inner combinations in order.
+    e.block.assign(static_cast<size_t>(e.lines * e.line_length), ' ');
+    int32_t inner_faces[32];
+    std::fill(inner_faces, inner_faces + e.inner, 1);
+    for (int64_t j = 0; j < e.lines; ++j) {
+        char* line = e.block.data() + j * e.line_length;
+        for (int32_t i = 0; i < dice; ++i) put_field(line + 4 * i, i < e.inner ? inner_faces[i] : 1);
+        std::memcpy(line + 4 * dice, "\r\n", 2);
+        if (e.whole) {  // next inner combination
+            int32_t i = 0;
+            while (i < e.inner && inner_faces[i] == faces) inner_faces[i++] = 1;
+            if (i < e.inner) ++inner_faces[i];
+        }
+    }
+    if (!e.whole) return;
+    e.power.resize(static_cast<size_t>(faces) + 1);
+    for (int32_t h = 0; h <= faces; ++h) {
+        int64_t p = 1;
+        for (int32_t i = 0; i < e.inner; ++i) p *= h;
+        e.power[h] = p;
+    }
+    // Sums of k dice, one die at a time: each new die spreads every count over F sums.
+    e.inner_sums.assign(1, 1);
+    for (int32_t i = 0; i < e.inner; ++i) {
+        std::vector<int32_t> next(e.inner_sums.size() + faces - 1, 0);
+        for (size_t s = 0; s < e.inner_sums.size(); ++s)
+            for (int32_t f = 0; f < faces; ++f) next[s + f] += e.inner_sums[s];
+        e.inner_sums.swap(next);
+    }
+}
+
+// Counts the block's combinations: with the outer dice at highest M, an inner part with
+// highest h gives the throw max(h, M); there are h^k - (h - 1)^k inner parts with highest h.
+void tally_block(const Enumeration& e, Tallies& t) {
+    const int32_t m = e.outer_highest;
+    int32_t* highest = t.at_least_counts;
+    int32_t* sums = t.sum_counts + (e.outer_sum + e.inner - e.dice);  // index of inner sum k
+    if (e.whole) {
+        if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
+        for (int32_t h = m + 1; h <= e.faces; ++h)
+            highest[h - 1] += static_cast<int32_t>(e.power[h] - e.power[h - 1]);
+        for (size_t s = 0; s < e.inner_sums.size(); ++s) sums[s] += e.inner_sums[s];
+    } else {  // one inner die: each face once
+        if (m > 0) highest[m - 1] += m;
+        for (int32_t h = m + 1; h <= e.faces; ++h) ++highest[h - 1];
+        for (int32_t s = 0; s < e.faces; ++s) ++sums[s];
+    }
+}
+
+void echo_block(Enumeration& e, Destination& out) {
+    if (e.whole) {
+        destination_append(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
+        return;
+    }
+    for (int64_t first = 1; first <= e.faces; first += e.lines) {
+        const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
+        for (int64_t j = 0; j < count; ++j)
+            put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
+        destination_append(out, e.block.data(), static_cast<size_t>(count * e.line_length));
+        check_interrupt();
+    }
+}
+
+// The next combination of the outer dice, rewriting the fields that change; false after the
+// last one.
+bool next_outer(Enumeration& e) {
+    const int32_t outer_dice = e.dice - e.inner;
+    int32_t i = 0;
+    while (i < outer_dice && e.outer[i] == e.faces) {
+        e.outer[i] = 1;
+        set_outer_field(e, i);
+        e.outer_sum -= e.faces - 1;
+        ++i;
+    }
+    if (i == outer_dice) return false;
+    ++e.outer[i];
+    set_outer_field(e, i);
+    ++e.outer_sum;
+    e.outer_highest = *std::max_element(e.outer, e.outer + outer_dice);
+    return true;
+}
+
+}  // namespace
+
+void all_combinations(Tallies& tallies, DiceThrow& dice, int32_t face_count, Destination& out) {
+    const int32_t n = dice.dice_count;
+    if (n == 0 || face_count == 1) {
+        for (int32_t i = 0; i < n; ++i) dice.faces[i] = 1;
+        if (n == 0) destination_append(out, "\r\n", 2);
+        else echo_all_ones(n, out);
+        if (n > 0) ++tallies.at_least_counts[0];
+        ++tallies.sum_counts[0];
+        return;
+    }
+    Enumeration e;
+    prepare(e, n, face_count);
+    do {
+        tally_block(e, tallies);
+        echo_block(e, out);
+        check_interrupt();
+    } while (next_outer(e));
+    for (int32_t i = 0; i < n; ++i) dice.faces[i] = face_count;
+}

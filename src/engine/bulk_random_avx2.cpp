@@ -1,0 +1,199 @@
+// The lanes with AVX2: four vectors of four lanes per component, states held as exact integers
+// in doubles. Compiled for AVX2 through function attributes only, never FMA, and chosen at run
+// time; the whole project builds with -ffp-contract=off, so no multiply and add are fused.
+//
+// One step of a component: p = a * s is below 2^47 in magnitude, exact; q = the integer
+// nearest to p / m, from s * (a / m), whose error is far below one half, so q is p / m rounded
+// down or up; r = p - q * m is exact and lies in (-m, m), and is the new state modulo m. The
+// lanes keep r as it is, so the chain from one state to the next is four operations long;
+// adding m where r is negative gives the state itself, off that chain, for the combination.
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "driver/driver.h"
+#include "engine/bulk_random.h"
+
+#include <immintrin.h>
+
+#define TUMBRIL_AVX2 __attribute__((target("avx2")))
+#define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace {
+
+struct Constants {
+    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one;
+};
+
+TUMBRIL_AVX2_INLINE Constants constants(double faces) {
+    return {_mm256_set1_pd(40014.0),      _mm256_set1_pd(40014.0 / 2147483563.0),
+            _mm256_set1_pd(2147483563.0), _mm256_set1_pd(40692.0),
+            _mm256_set1_pd(40692.0 / 2147483399.0), _mm256_set1_pd(2147483399.0),
+            _mm256_set1_pd(2147483562.0), _mm256_set1_pd(uniform_scale),
+            _mm256_set1_pd(faces),        _mm256_set1_pd(1.0)};
+}
+
+// The next state in (-m, m), congruent to a * s modulo m.
+TUMBRIL_AVX2_INLINE __m256d mod_step(__m256d s, __m256d a, __m256d ratio, __m256d m) {
+    __m256d p = _mm256_mul_pd(s, a);
+    __m256d q = _mm256_round_pd(_mm256_mul_pd(s, ratio),
+                                _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return _mm256_sub_pd(p, _mm256_mul_pd(q, m));
+}
+
+// The state itself, 1 .. m - 1, from a value in (-m, m): m is added where the sign bit is set.
+TUMBRIL_AVX2_INLINE __m256d proper_state(__m256d r, __m256d m) {
+    return _mm256_blendv_pd(r, _mm256_add_pd(r, m), r);
+}
+
+// The face maps of four lanes before the floor, from their new states: z = s1 - s2 (plus
+// 2147483562 when not positive), u = z * scale, then t = u * F, then t + 1, each rounded on
+// its own. t is at least 1.
+TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d r1, __m256d r2, const Constants& k) {
+    __m256d z = _mm256_sub_pd(proper_state(r1, k.m1), proper_state(r2, k.m2));
+    __m256d not_positive = _mm256_cmp_pd(z, _mm256_setzero_pd(), _CMP_LE_OQ);
+    z = _mm256_add_pd(z, _mm256_and_pd(not_positive, k.combination));
+    __m256d u = _mm256_mul_pd(z, k.scale);
+    __m256d t = _mm256_mul_pd(u, k.faces);
+    return _mm256_add_pd(t, k.one);
+}
+
+// The faces themselves: t is positive, so truncation is the floor.
+TUMBRIL_AVX2_INLINE __m128i face4(__m256d r1, __m256d r2, const Constants& k) {
+    return _mm256_cvttpd_epi32(unfloored_face4(r1, r2, k));
+}
+
+struct VectorLanes {
+    __m256d s1[4], s2[4];
+};
+
+TUMBRIL_AVX2_INLINE VectorLanes load(const LaneStates& lanes) {
+    VectorLanes v;
+    for (int g = 0; g < 4; ++g) {
+        v.s1[g] = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.s1 + 4 * g)));
+        v.s2[g] = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.s2 + 4 * g)));
+    }
+    return v;
+}
+
+TUMBRIL_AVX2_INLINE void store(const VectorLanes& v, LaneStates& lanes, const Constants& k) {
+    for (int g = 0; g < 4; ++g) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s1 + 4 * g),
+                        _mm256_cvttpd_epi32(proper_state(v.s1[g], k.m1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s2 + 4 * g),
+                        _mm256_cvttpd_epi32(proper_state(v.s2[g], k.m2)));
+    }
+}
+
+TUMBRIL_AVX2_INLINE __m128i step_group(VectorLanes& v, int g, const Constants& k) {
+    v.s1[g] = mod_step(v.s1[g], k.a1, k.ratio1, k.m1);
+    v.s2[g] = mod_step(v.s2[g], k.a2, k.ratio2, k.m2);
+    return face4(v.s1[g], v.s2[g], k);
+}
+
+}  // namespace
+
+TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
+    const Constants k = constants(faces);
+    VectorLanes v = load(lanes);
+    int64_t j = 0;
+    // Four steps at a time: a 4 x 4 transpose turns four steps of four lanes into four runs
+    // of one lane each.
+    for (; j + 4 <= steps; j += 4) {
+        __m128 f[4][4];
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 4
+            for (int g = 0; g < 4; ++g) f[g][r] = _mm_castsi128_ps(step_group(v, g, k));
+        for (int g = 0; g < 4; ++g) {
+            _MM_TRANSPOSE4_PS(f[g][0], f[g][1], f[g][2], f[g][3]);
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (4 * g + i) * steps + j),
+                                 _mm_castps_si128(f[g][i]));
+        }
+    }
+    for (; j < steps; ++j) {
+        alignas(16) int32_t f[lane_count];
+        for (int g = 0; g < 4; ++g)
+            _mm_store_si128(reinterpret_cast<__m128i*>(f + 4 * g), step_group(v, g, k));
+        for (int i = 0; i < lane_count; ++i) out[i * steps + j] = f[i];
+    }
+    store(v, lanes, k);
+}
+
+// One die for four lanes: the step, then the throw's highest die and sum so far, both kept
+// as doubles (exact integers). The floor is monotonic, so the highest die is the floor of the
+// largest unfloored face, taken once per throw.
+TUMBRIL_AVX2_INLINE void throw_die(__m256d& s1, __m256d& s2, __m256d& highest, __m256d& sum,
+                                   const Constants& k) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    __m256d t = unfloored_face4(s1, s2, k);
+    highest = _mm256_max_pd(highest, t);
+    sum = _mm256_add_pd(sum, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                                   const LaneTally& tally) {
+    const Constants k = constants(faces);
+    VectorLanes v = load(lanes);
+    // The groups live in named variables, not arrays, so that they stay in registers.
+    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    // Per table: index = highest * highest_weight + sum * sum_weight + offset of the lane.
+    struct VectorTable {
+        int32_t* counts;
+        __m128i highest_weight, sum_weight, offset[4];
+    } tables[2];
+    int table_count = 0;
+    for (const CountTable* table : {&tally.first, &tally.second}) {
+        if (table->counts == nullptr) continue;
+        VectorTable& v_table = tables[table_count++];
+        v_table.counts = table->counts;
+        v_table.highest_weight = _mm_set1_epi32(table->highest_weight);
+        v_table.sum_weight = _mm_set1_epi32(table->sum_weight);
+        const int32_t base = -table->highest_weight - dice * table->sum_weight;
+        for (int g = 0; g < 4; ++g)
+            v_table.offset[g] = _mm_add_epi32(
+                _mm_set1_epi32(base),
+                _mm_mullo_epi32(_mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3),
+                                _mm_set1_epi32(table->lane_stride)));
+    }
+    int32_t dice_since_check = 0;
+    for (int64_t t = 0; t < throws; ++t) {
+        __m256d ha = _mm256_setzero_pd(), hb = ha, hc = ha, hd = ha;
+        __m256d sa = ha, sb = ha, sc = ha, sd = ha;
+        for (int32_t d = 0; d < dice; ++d) {
+            throw_die(a1, a2, ha, sa, k);
+            throw_die(b1, b2, hb, sb, k);
+            throw_die(c1, c2, hc, sc, k);
+            throw_die(d1, d2, hd, sd, k);
+            if (++dice_since_check == 65536) {
+                dice_since_check = 0;
+                check_interrupt();
+            }
+        }
+        const __m128i highest[4] = {_mm256_cvttpd_epi32(ha), _mm256_cvttpd_epi32(hb),
+                                    _mm256_cvttpd_epi32(hc), _mm256_cvttpd_epi32(hd)};
+        const __m128i sum[4] = {_mm256_cvttpd_epi32(sa), _mm256_cvttpd_epi32(sb),
+                                _mm256_cvttpd_epi32(sc), _mm256_cvttpd_epi32(sd)};
+        for (int n = 0; n < table_count; ++n) {
+            const VectorTable& table = tables[n];
+            for (int g = 0; g < 4; ++g) {
+                __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest[g], table.highest_weight),
+                                           _mm_mullo_epi32(sum[g], table.sum_weight));
+                at = _mm_add_epi32(at, table.offset[g]);
+                // Through general registers: a vector store read back as four scalars would
+                // wait for the store.
+                const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
+                const auto high = static_cast<uint64_t>(_mm_extract_epi64(at, 1));
+                ++table.counts[static_cast<int32_t>(low)];
+                ++table.counts[static_cast<int32_t>(low >> 32)];
+                ++table.counts[static_cast<int32_t>(high)];
+                ++table.counts[static_cast<int32_t>(high >> 32)];
+            }
+        }
+    }
+    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
+    store(v, lanes, k);
+}
+
+#endif

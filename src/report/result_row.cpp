@@ -1,0 +1,85 @@
+// The data row of the results files, formatted straight into a byte buffer: the same bytes
+// as render_result_row (row_layout through render_lines), without a value list or a string.
+#include "report/report.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Right-aligns v in the `width` bytes from `start` (a 32-bit value always fits in 20).
+void put_integer(char* start, int width, int32_t v) {
+    char* p = start + width;
+    uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0) *--p = '-';
+    std::memset(start, ' ', static_cast<size_t>(p - start));
+}
+
+// x * 10 rounded to the nearest integer, ties to even, on the exact value of the double;
+// requires 0 <= x < 2^53 (a zero with its sign bit set included).
+uint64_t rounded_tenths(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (exponent == 0) return 0;  // zero or subnormal: far below one twentieth
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - exponent;  // x = mantissa / 2^shift, shift >= 0 below 2^53
+    const uint64_t scaled = mantissa * 10;  // below 2^57
+    if (shift == 0) return scaled;          // x is a whole number
+    if (shift >= 64) return 0;
+    uint64_t quotient = scaled >> shift;
+    const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    return quotient;
+}
+
+// The fixed-point field of width 20 with one digit after the point.
+void put_percentage(char* start, double x) {
+    constexpr int width = 20;
+    if (!(x >= 0.0 && x < 0x1p53)) {  // negative, huge or not a number: the general renderer
+        static std::string field;     // keeps its capacity: no allocation after the first
+        field.clear();
+        render_fixed_field(field, width, 1, x);
+        std::memcpy(start, field.data(), width);
+        return;
+    }
+    const uint64_t tenths = rounded_tenths(x);
+    char* p = start + width;
+    *--p = static_cast<char>('0' + tenths % 10);
+    *--p = '.';
+    uint64_t whole = tenths / 10;
+    do {  // at most 16 digits: a lone zero always has room
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    std::memset(start, ' ', static_cast<size_t>(p - start));
+}
+
+}  // namespace
+
+size_t format_result_row(char* out, int32_t value, int32_t count, double probability,
+                         double smallest) {
+    out[0] = ' ';
+    put_integer(out + 1, 20, value);
+    out[21] = ' ';
+    put_integer(out + 22, 20, count);
+    out[42] = ' ';
+    put_percentage(out + 43, probability * 100.0);
+    std::memset(out + 63, ' ', 19);
+    out[82] = '%';
+    size_t length = 83;
+    const int32_t bar = bar_length(probability, smallest);
+    if (bar > 0) {
+        out[83] = ' ';
+        std::memset(out + 84, 'x', static_cast<size_t>(bar));
+        length = 84 + static_cast<size_t>(bar);
+    }
+    out[length] = '\r';
+    out[length + 1] = '\n';
+    return length + 2;
+}

@@ -1,0 +1,89 @@
+// Systematic mode in blocks against the literal odometer: the echo bytes are those of
+// render_lines(echo_layout) for every combination in order, and the counts those of
+// tally_throw.
+#include "engine/fast_trials.h"
+#include "report/report.h"
+#include "trial_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// What all_combinations writes, caught in a temporary file.
+std::string echo_of_fast_path(OwnedEngine& e) {
+    static Destination capture;  // one buffer for every case
+    char name[] = "/tmp/all_combinations_XXXXXX";
+    capture.fd = mkstemp(name);
+    capture.name = name;
+    Tallies& t = e.engine.tallies;
+    at_least_to_highest(t.at_least_counts, t.face_count);
+    all_combinations(t, e.engine.dice, t.face_count, capture);
+    highest_to_at_least(t.at_least_counts, t.face_count);
+    destination_flush(capture);
+    close(capture.fd);
+    std::ifstream in(name, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(name);
+    return bytes;
+}
+
+// The literal loop's bytes and counts, with the echo rendered through the layout walk.
+std::string echo_of_literal_loop(OwnedEngine& e) {
+    std::string bytes;
+    std::vector<FieldValue> values;
+    const int32_t count = integer_power(e.settings.face_count, e.settings.dice_count);
+    for (int32_t trial = 1; trial <= count; ++trial) {
+        next_combination(e.engine.dice, e.settings.face_count, trial);
+        values.clear();
+        for (int32_t i = 0; i < e.settings.dice_count; ++i)
+            values.push_back(integer_value(e.faces[i]));
+        render_lines(bytes, echo_layout, values, false);
+        tally_throw(e.engine.tallies, e.engine.dice);
+    }
+    return bytes;
+}
+
+struct Shape {
+    int32_t dice, faces;
+    const char* why;
+};
+
+}  // namespace
+
+TEST(AllCombinations, EchoAndCountsMatchLiteralLoop) {
+    const Shape shapes[] = {
+        {0, 5, "no dice: one empty line"},
+        {1, 1, "one face, one die"},
+        {1001, 1, "1001 dice: a second line with one field"},
+        {2500, 1, "three lines, the last one partial"},
+        {1000, 1, "exactly one full line"},
+        {2, 3, "the worked example"},
+        {1, 6, "one die"},
+        {3, 7, "odd face count"},
+        {2, 2, "two faces"},
+        {16, 2, "many outer dice, long carries"},
+        {5, 6, "inner and outer dice"},
+        {7, 3, "several outer dice"},
+        {3, 40, "a block of one round of die 1 with outer dice"},
+        {2, 1100, "faces from 1000 on echo as ***"},
+        {1, 1500, "one die with *** faces"},
+        {1, 20000, "one round of die 1 does not fit a block: slices"},
+        {1, 25000, "several slices of die 1, the last one partial"},
+    };
+    for (const Shape& shape : shapes) {
+        OwnedEngine fast(1, shape.dice, shape.faces), plain(1, shape.dice, shape.faces);
+        const std::string got = echo_of_fast_path(fast);
+        const std::string expected = echo_of_literal_loop(plain);
+        ASSERT_EQ(got.size(), expected.size()) << shape.why;
+        EXPECT_TRUE(got == expected) << shape.why;
+        EXPECT_EQ(fast.at_least_counts, plain.at_least_counts) << shape.why;
+        EXPECT_EQ(fast.sum_counts, plain.sum_counts) << shape.why;
+        EXPECT_EQ(fast.faces, plain.faces) << shape.why << ": the last combination";
+    }
+}

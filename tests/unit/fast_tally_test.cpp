@@ -1,0 +1,129 @@
+// The statistical fast path (lanes, counts by highest die) against the literal loop: the same
+// counts and the same random state after every run of the loop, also across the batches of
+// automatic mode.
+#include "engine/fast_trials.h"
+#include "trial_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// One run of the loop the way run_trials makes it, on a chosen path.
+void bulk_run(OwnedEngine& e, int64_t throws, BulkPath path) {
+    Tallies& t = e.engine.tallies;
+    at_least_to_highest(t.at_least_counts, t.face_count);
+    random_trials_bulk(e.engine, throws, path);
+    highest_to_at_least(t.at_least_counts, t.face_count);
+}
+
+void expect_same_state(const OwnedEngine& fast, const OwnedEngine& plain, const char* what) {
+    EXPECT_EQ(fast.at_least_counts, plain.at_least_counts) << what;
+    EXPECT_EQ(fast.sum_counts, plain.sum_counts) << what;
+    EXPECT_EQ(fast.engine.random.s1, plain.engine.random.s1) << what;
+    EXPECT_EQ(fast.engine.random.s2, plain.engine.random.s2) << what;
+}
+
+}  // namespace
+
+// Differences and suffix sums undo each other, and a table of zeros stays untouched.
+TEST(HighestDieCounts, ConversionsUndoEachOther) {
+    std::mt19937 random(3);
+    for (int32_t f : {1, 2, 3, 6, 1000}) {
+        std::vector<int32_t> by_highest(static_cast<size_t>(f));
+        for (int32_t& c : by_highest) c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
+        std::vector<int32_t> table = by_highest;
+        highest_to_at_least(table.data(), f);
+        int64_t total = 0;
+        for (int32_t c : by_highest) total += c;
+        EXPECT_EQ(table[0], total);
+        at_least_to_highest(table.data(), f);
+        EXPECT_EQ(table, by_highest);
+    }
+}
+
+// Tallying by highest die and then summing gives the literal tally's at-least counts.
+TEST(HighestDieCounts, TallyByHighestMatchesLiteralTally) {
+    std::mt19937 random(5);
+    for (int32_t n : {0, 1, 2, 5}) {
+        OwnedEngine literal(0, n, 9), fast(0, n, 9);
+        for (int throws = 0; throws < 500; ++throws) {
+            for (int32_t i = 0; i < n; ++i) literal.faces[i] = static_cast<int32_t>(random() % 9 + 1);
+            fast.faces = literal.faces;
+            tally_throw(literal.engine.tallies, literal.engine.dice);
+            tally_by_highest(fast.engine.tallies, fast.engine.dice);
+        }
+        highest_to_at_least(fast.at_least_counts.data(), 9);
+        EXPECT_EQ(fast.at_least_counts, literal.at_least_counts) << n;
+        EXPECT_EQ(fast.sum_counts, literal.sum_counts) << n;
+    }
+}
+
+// Random (seed, N, F, throws): odd N, throws below and not a multiple of the lanes, one face,
+// tables small enough for the lanes' own copies and too large for them.
+TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
+    std::mt19937_64 random(17);
+    const int32_t dice_choices[] = {1, 2, 3, 5, 7, 10, 33};
+    const int32_t face_choices[] = {1, 2, 6, 13, 600, 1000, 100000};
+    for (BulkPath path : available_paths()) {
+        for (int c = 0; c < 60; ++c) {
+            RandomSource source;
+            seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
+            const int32_t n = dice_choices[random() % 7];
+            const int32_t f = face_choices[random() % 7];
+            // The literal at-least tally costs F per throw: fewer throws for many faces.
+            const int32_t most = f > 1000 ? 300 : 20000;
+            const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
+            OwnedEngine fast(0, n, f, source), plain(0, n, f, source);
+            bulk_run(fast, throws, path);
+            run_trials_plain(plain.engine, 1, throws);
+            expect_same_state(fast, plain, "random case");
+            if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+        }
+    }
+}
+
+// Batches of automatic mode: the counts go on growing across runs of the loop, so the table
+// must come back to its at-least form after each run and go by highest die again before the
+// next.
+TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
+    for (int32_t f : {6, 1000}) {
+        RandomSource source;
+        seed(source, 2024, 611);
+        OwnedEngine fast(0, 3, f, source), plain(0, 3, f, source);
+        int32_t first = 1;
+        for (int32_t last : {10000, 10000, 20000, 30000, 30005, 40000}) {
+            run_trials(fast.engine, first, last);
+            run_trials_plain(plain.engine, first, last);
+            double fast_smallest = compute_probabilities(fast.engine.tallies, last);
+            double plain_smallest = compute_probabilities(plain.engine.tallies, last);
+            expect_same_state(fast, plain, "batch");
+            EXPECT_EQ(fast.probabilities[0], plain.probabilities[0]);
+            EXPECT_EQ(fast.probabilities[2], plain.probabilities[2]);
+            EXPECT_EQ(fast_smallest, plain_smallest);
+            first = last + 1;
+        }
+    }
+}
+
+// No dice: no real is drawn, every throw has the sum 0.
+TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
+    OwnedEngine fast(0, 0, 6), plain(0, 0, 6);
+    run_trials(fast.engine, 1, 777);
+    run_trials_plain(plain.engine, 1, 777);
+    expect_same_state(fast, plain, "no dice");
+    EXPECT_EQ(fast.sum_counts[0], 777);
+}
+
+// So many dice that a lane holds one throw per chunk and looks at the interrupt flag within
+// a throw.
+TEST(RandomTrialsBulk, ManyDicePerThrow) {
+    RandomSource source;
+    seed(source, 5, 6);
+    OwnedEngine fast(0, 70001, 2, source), plain(0, 70001, 2, source);
+    run_trials(fast.engine, 1, 37);
+    run_trials_plain(plain.engine, 1, 37);
+    expect_same_state(fast, plain, "many dice");
+}
