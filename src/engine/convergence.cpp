@@ -11,15 +11,19 @@ namespace {
 // The largest |a - b| over the table; differences that are not numbers are passed over.
 double largest_difference(const double* current, const double* previous, size_t count) {
     double largest = 0.0;
-    for (size_t i = 0; i < count; ++i) {
-        double difference = std::fabs(current[i] - previous[i]);
-        if (difference > largest) largest = difference;
-    }
+    in_slices(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            double difference = std::fabs(current[i] - previous[i]);
+            if (difference > largest) largest = difference;
+        }
+    });
     return largest;
 }
 
 void copy_table(double* to, const double* from, size_t count) {
-    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    in_slices(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) to[i] = from[i];
+    });
 }
 
 void write_progress_line(int32_t iteration, double at_least_error) {

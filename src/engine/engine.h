@@ -6,7 +6,18 @@
 #include <cstdint>
 #include <utility>
 
-struct RunSettings;
+#include "driver/driver.h"
+
+// Runs pass(begin, end) over [0, count) in slices of 2^20 elements, looking at the interrupt
+// flag before each: a pass over a table of hundreds of millions of entries takes a second.
+template <typename Pass>
+void in_slices(size_t count, Pass pass) {
+    constexpr size_t slice = size_t{1} << 20;
+    for (size_t begin = 0; begin < count; begin += slice) {
+        check_interrupt();
+        pass(begin, count - begin < slice ? count : begin + slice);
+    }
+}
 
 // The current throw: faces[i] is die i + 1, each from 1 to the face count once generated.
 struct DiceThrow {

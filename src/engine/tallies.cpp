@@ -20,20 +20,27 @@ void tally_throw(Tallies& tallies, const DiceThrow& dice) {
 double smallest_positive(const double* values, size_t count) {
     double smallest = std::numeric_limits<double>::infinity();
     bool kept = false;
-    for (size_t i = 0; i < count; ++i) {
-        if (values[i] > 0.0 && values[i] < smallest) {  // zero, negative and NaN fail the test
-            smallest = values[i];
-            kept = true;
+    in_slices(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (values[i] > 0.0 && values[i] < smallest) {  // zero, negative, NaN fail the test
+                smallest = values[i];
+                kept = true;
+            }
         }
-    }
+    });
     return kept ? smallest : std::numeric_limits<double>::max();
 }
 
 double compute_probabilities(Tallies& tallies, int32_t trial_count) {
-    double t = static_cast<double>(trial_count);
-    for (size_t s = 0; s < tallies.sum_size; ++s)
-        tallies.sum_probabilities[s] = static_cast<double>(tallies.sum_counts[s]) / t;
-    for (int32_t k = 0; k < tallies.face_count; ++k)
-        tallies.at_least_probabilities[k] = static_cast<double>(tallies.at_least_counts[k]) / t;
+    const double t = static_cast<double>(trial_count);
+    auto divide = [t](double* probabilities, const int32_t* counts, size_t count) {
+        in_slices(count, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                probabilities[i] = static_cast<double>(counts[i]) / t;
+        });
+    };
+    divide(tallies.sum_probabilities, tallies.sum_counts, tallies.sum_size);
+    divide(tallies.at_least_probabilities, tallies.at_least_counts,
+           static_cast<size_t>(tallies.face_count));
     return smallest_positive(tallies.sum_probabilities, tallies.sum_size);
 }
