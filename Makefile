@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build sanitize bench clean
+.PHONY: run test build sanitize fuzz bench clean
 
 build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -17,10 +17,22 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every test again with the program and the tests built under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the first report ends the process that makes it, with status 99
+# (no failure number of the program), and fails the test.
+SANITIZER_OPTIONS = halt_on_error=1:exitcode=99:print_stacktrace=1
 sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTUMBRIL_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && \
+	  ASAN_OPTIONS=$(SANITIZER_OPTIONS):detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=$(SANITIZER_OPTIONS) \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The two fuzz targets, built with clang (see README, Fuzzing).
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_FUZZ=ON -DTUMBRIL_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_BENCH=ON

@@ -68,6 +68,7 @@ void choose_trial_count(RunSettings& settings) {
 int run_program() {
     set_floating_point_mode();
     install_interrupt_handlers();
+    install_memory_failure_handler();
     write_banner();
 
     RunSettings settings;
