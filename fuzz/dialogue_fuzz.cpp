@@ -86,7 +86,8 @@ void require_well_formed(const std::string& path, const std::string& header) {
     std::string bytes = file_bytes(path);
     require(bytes.compare(0, header.size(), header) == 0, "header line missing", path);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') require(i + 1 < bytes.size() && bytes[i + 1] == '\n', "lone CR", path);
+        if (bytes[i] == '\r')
+            require(i + 1 < bytes.size() && bytes[i + 1] == '\n', "lone CR", path);
         if (bytes[i] == '\n') require(i > 0 && bytes[i - 1] == '\r', "LF without CR", path);
     }
     require(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0,

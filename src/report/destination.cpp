@@ -37,7 +37,8 @@ void mark_sent(Destination& out, size_t count) {
     const char* bytes = out.buffer + out.sent;
     const void* last_newline = memrchr(bytes, '\n', count);
     if (last_newline != nullptr)
-        out.complete = out.written + static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes) + 1;
+        out.complete = out.written + 1 +
+                       static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
     out.written += count;
     out.sent += count;
     if (out.sent == out.used) out.sent = out.used = 0;
@@ -72,6 +73,19 @@ void send_all(Destination& out) {
     }
 }
 
+// A pipe that polls writable has room for one page at least: no more, or the write may block.
+// The piece ends with a line where it can, so that output cut off by the deadline ends with a
+// whole line.
+size_t next_quiet_piece(const Destination& out) {
+    constexpr size_t page = 4096;
+    size_t count = out.used - out.sent;
+    if (count <= page) return count;
+    const char* bytes = out.buffer + out.sent;
+    const void* last_newline = memrchr(bytes, '\n', page);
+    if (last_newline == nullptr) return page;
+    return static_cast<size_t>(static_cast<const char*>(last_newline) - bytes) + 1;
+}
+
 long elapsed_ms(const timespec& start) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -96,8 +110,10 @@ void destination_flush(Destination& out) {
 
 void destination_append(Destination& out, const char* bytes, size_t count) {
     ensure_buffer(out);
+    // The buffer ends with a whole line whenever it goes out, as long as lines fit in it.
+    if (count > out.capacity - out.used) send_all(out);
     while (count > out.capacity - out.used) {
-        // More than fits: fill the buffer, send it, go on with the rest.
+        // More than the whole buffer holds: fill it, send it, go on with the rest.
         size_t part = out.capacity - out.used;
         std::memcpy(out.buffer + out.used, bytes, part);
         out.used += part;
@@ -129,9 +145,7 @@ void destination_flush_quietly(Destination& out) {
         int ready = poll(fds, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
-        // A pipe that polls writable has room for one page at least: no more, or it may block.
-        size_t count = out.used - out.sent;
-        ssize_t n = write(out.fd, out.buffer + out.sent, count < 4096 ? count : 4096);
+        ssize_t n = write(out.fd, out.buffer + out.sent, next_quiet_piece(out));
         if (n > 0) {
             mark_sent(out, static_cast<size_t>(n));
         } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {

@@ -32,7 +32,8 @@ std::string first_lines(const std::string& text, int count) {
 }
 
 std::string unit_report(int number, const std::string& what, int unit, const std::string& file) {
-    return report_lines("severe", number, what + ", unit " + std::to_string(unit) + ", file " + file);
+    return report_lines("severe", number,
+                        what + ", unit " + std::to_string(unit) + ", file " + file);
 }
 
 ProgramRun run_in(const std::string& directory, const std::string& input, RunOptions options = {}) {
@@ -240,8 +241,8 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder + "/sum_results.txt").c_str(), 0755), 0);
     ProgramRun run = run_in(folder, one_die_two_faces);
-    EXPECT_EQ(run.err, unit_report(30, "open failure", 30,
-                                   real_path(dir.path) + "/" + odd_folder_name + "/sum_results.txt"));
+    const std::string full_path = real_path(folder) + "/sum_results.txt";
+    EXPECT_EQ(run.err, unit_report(30, "open failure", 30, full_path));
     EXPECT_EQ(run.exit_status, 30);
     EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
 }
