@@ -120,8 +120,7 @@ void write_results(const RunSettings& settings, const Tallies& tallies,
 }
 
 void close_results_files() {
-    // sum_results.txt first: its rows were made first, and so they reach the system first.
-    for (Destination* file : {&sum_file(), &at_least_file()}) {
+    for (Destination* file : {&at_least_file(), &sum_file()}) {
         destination_flush(*file);
         int fd = file->fd;
         file->fd = -1;
