@@ -31,6 +31,9 @@ bool fill(LineReader& in) {
     for (;;) {
         wait_readable(in.fd);
         size_t old_size = in.buffer.size();
+        // A line longer than the memory we may have ends with 41, before the system steps in.
+        const size_t growth = 2 * in.buffer.capacity() + read_chunk;
+        if (old_size + read_chunk > in.buffer.capacity() && !memory_within_reach(growth)) fail(41);
         in.buffer.resize(old_size + read_chunk);
         ssize_t n = read(in.fd, in.buffer.data() + old_size, read_chunk);
         in.buffer.resize(old_size + (n > 0 ? static_cast<size_t>(n) : 0));

@@ -30,10 +30,17 @@ std::string failure_report_text(int number, int unit, std::string_view file);
 // results files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status);
 
+// ---- Descriptors ----------------------------------------------------------------------------
+
+// The same open file on a descriptor above 2 (close-on-exec), the old one closed; `fd` itself
+// when it already is above 2, or when no other descriptor can be had.
+int away_from_standard_streams(int fd);
+
 // ---- Console interrupts ---------------------------------------------------------------------
 
 // Catches the interrupt key (SIGINT), the break key (SIGQUIT) and a closed console (SIGHUP);
-// ignores SIGPIPE so that a closed reader shows up as a failed write.
+// ignores SIGPIPE and SIGXFSZ so that a closed reader or a file size limit shows up as a
+// failed write.
 void install_interrupt_handlers();
 // Nonzero once an interrupt has arrived. Cheap enough for hot loops.
 extern volatile int pending_interrupt;
@@ -96,5 +103,9 @@ SeedPair seed_from_reply(std::string_view reply);
 // Reserves zeroed memory for one array of the run: failure 179 from 2^32 bytes on, 41 when the
 // process cannot have it. Returns nullptr for 0 bytes.
 void* allocate_run_array(uint64_t element_count, uint64_t element_size);
+// Whether `bytes` more could be had without running the system out of memory.
+bool memory_within_reach(uint64_t bytes);
+// Any other allocation that cannot be satisfied ends the program with failure 41.
+void install_memory_failure_handler();
 
 #endif

@@ -37,8 +37,12 @@ constexpr InterruptKind interrupt_kinds[] = {
 }  // namespace
 
 void install_interrupt_handlers() {
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wake_pipe[0] = wake_pipe[1] = -1;
+    if (wake_pipe[0] < 0) {
+        if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+            for (int& end : wake_pipe) end = away_from_standard_streams(end);
+        } else {
+            wake_pipe[0] = wake_pipe[1] = -1;
+        }
     }
     struct sigaction action = {};
     action.sa_handler = on_interrupt;
@@ -47,6 +51,7 @@ void install_interrupt_handlers() {
     action.sa_flags = 0;  // no restart: a blocked read or write returns and the flag is seen
     for (const InterruptKind& kind : interrupt_kinds) sigaction(kind.signal_number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int interrupt_wake_fd() { return wake_pipe[0]; }

@@ -80,6 +80,7 @@ int run_program() {
     set_floating_point_mode();
     hold_closed_standard_streams();
     install_interrupt_handlers();
+    install_memory_failure_handler();
     write_banner();
 
     RunSettings settings;

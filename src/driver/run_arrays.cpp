@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,14 +67,33 @@ uint64_t memory_we_may_use() {
 
 uint64_t allocated_so_far = 0;
 
+uint64_t allowance() {
+    static const uint64_t bytes = memory_we_may_use();
+    return bytes;
+}
+
+bool reporting_memory_failure = false;
+
+void on_allocation_failure() {
+    // The report itself needs a little memory; if even that fails, end with the number alone.
+    if (reporting_memory_failure) _exit(41);
+    reporting_memory_failure = true;
+    fail(41);
+}
+
 }  // namespace
+
+bool memory_within_reach(uint64_t bytes) {
+    return bytes <= allowance() && allocated_so_far <= allowance() - bytes;
+}
+
+void install_memory_failure_handler() { std::set_new_handler(on_allocation_failure); }
 
 void* allocate_run_array(uint64_t element_count, uint64_t element_size) {
     uint64_t bytes = element_count * element_size;  // both below 2^32: no overflow
     if (bytes >= (uint64_t{1} << 32)) fail(179);
     if (bytes == 0) return nullptr;
-    static const uint64_t allowance = memory_we_may_use();
-    if (bytes > allowance || allocated_so_far > allowance - bytes) fail(41);
+    if (!memory_within_reach(bytes)) fail(41);
     // Fresh anonymous pages read as zero, which clears the count tables for free.
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) fail(41);

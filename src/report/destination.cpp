@@ -1,7 +1,9 @@
 // Buffered destinations over plain file descriptors.
 //
 // Output is collected in a 1 MiB buffer and handed to the system in large writes; a write that
-// blocks (a full pipe) can be cut short by a console interrupt, which is then reported.
+// blocks (a full pipe) can be cut short by a console interrupt, which is then reported. The
+// buffer keeps track of what has gone out, so that the failure path sends only the rest, and a
+// results file whose write fails is cut back to its last complete line.
 #include "driver/driver.h"
 #include "report/report.h"
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,37 +32,58 @@ bool wait_writable(int fd, int timeout_ms) {
     return n >= 0 || errno == EINTR;
 }
 
-// Keeps only the bytes not yet written in the buffer, so that the interrupt's report flushes
-// them and not again what went out already.
-void keep_unwritten(Destination& out, const char* bytes, size_t count) {
-    std::memmove(out.buffer, bytes, count);
-    out.used = count;
+// Records that the next `count` unsent bytes went out.
+void mark_sent(Destination& out, size_t count) {
+    const char* bytes = out.buffer + out.sent;
+    const void* last_newline = memrchr(bytes, '\n', count);
+    if (last_newline != nullptr)
+        out.complete = out.written + 1 +
+                       static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
+    out.written += count;
+    out.sent += count;
+    if (out.sent == out.used) out.sent = out.used = 0;
 }
 
-// Writes all bytes, or returns false on a write error. Checks for interrupts between writes;
-// `owner` is the destination whose buffer holds the bytes, if any.
-bool write_all(int fd, const char* bytes, size_t count, Destination* owner = nullptr) {
-    while (count > 0) {
-        if (pending_interrupt != 0) {
-            if (owner != nullptr) keep_unwritten(*owner, bytes, count);
-            handle_interrupt();
-        }
-        ssize_t n = write(fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_writable(fd, -1)) return false;
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
+// A results file keeps only whole lines: a line cut short by a failure is taken back.
+void drop_incomplete_line(Destination& out) {
+    struct stat info;
+    if (out.whole_lines && out.complete < out.written && fstat(out.fd, &info) == 0 &&
+        S_ISREG(info.st_mode) && ftruncate(out.fd, static_cast<off_t>(out.complete)) == 0)
+        out.written = out.complete;
+    out.sent = out.used = 0;  // what could not be written is gone; do not try it again
 }
 
 [[noreturn]] void fail_write(Destination& out) {
-    out.used = 0;  // what could not be written is gone; do not try it again on the way out
+    drop_incomplete_line(out);
     fail_on_unit(38, out.unit, out.name);
+}
+
+// Writes everything unsent, or fails with 38. Checks for interrupts between writes.
+void send_all(Destination& out) {
+    while (out.used > out.sent) {
+        check_interrupt();
+        ssize_t n = write(out.fd, out.buffer + out.sent, out.used - out.sent);
+        if (n > 0) {
+            mark_sent(out, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_writable(out.fd, -1)) fail_write(out);
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail_write(out);
+        }
+    }
+}
+
+// A pipe that polls writable has room for one page at least: no more, or the write may block.
+// The piece ends with a line where it can, so that output cut off by the deadline ends with a
+// whole line.
+size_t next_quiet_piece(const Destination& out) {
+    constexpr size_t page = 4096;
+    size_t count = out.used - out.sent;
+    if (count <= page) return count;
+    const char* bytes = out.buffer + out.sent;
+    const void* last_newline = memrchr(bytes, '\n', page);
+    if (last_newline == nullptr) return page;
+    return static_cast<size_t>(static_cast<const char*>(last_newline) - bytes) + 1;
 }
 
 long elapsed_ms(const timespec& start) {
@@ -81,19 +105,21 @@ bool console_is_terminal() {
 }
 
 void destination_flush(Destination& out) {
-    if (out.used == 0) return;
-    if (!write_all(out.fd, out.buffer, out.used, &out)) fail_write(out);
-    out.used = 0;
+    if (out.used > out.sent) send_all(out);
 }
 
 void destination_append(Destination& out, const char* bytes, size_t count) {
     ensure_buffer(out);
-    if (count > out.capacity - out.used) {
-        destination_flush(out);
-        if (count > out.capacity) {
-            if (!write_all(out.fd, bytes, count)) fail_write(out);
-            return;
-        }
+    // The buffer ends with a whole line whenever it goes out, as long as lines fit in it.
+    if (count > out.capacity - out.used) send_all(out);
+    while (count > out.capacity - out.used) {
+        // More than the whole buffer holds: fill it, send it, go on with the rest.
+        size_t part = out.capacity - out.used;
+        std::memcpy(out.buffer + out.used, bytes, part);
+        out.used += part;
+        bytes += part;
+        count -= part;
+        send_all(out);
     }
     std::memcpy(out.buffer + out.used, bytes, count);
     out.used += count;
@@ -108,27 +134,23 @@ char* destination_reserve(Destination& out, size_t count) {
 void destination_commit(Destination& out, size_t count) { out.used += count; }
 
 void destination_flush_quietly(Destination& out) {
-    if (out.fd < 0 || out.used == 0) return;
+    if (out.fd < 0 || out.used == out.sent) return;
     // A reader that has stopped reading must not keep us from ending: give it 50 ms.
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    const char* bytes = out.buffer;
-    size_t count = out.used;
-    out.used = 0;
-    while (count > 0) {
+    while (out.used > out.sent) {
         long left = 50 - elapsed_ms(start);
-        if (left <= 0) return;
+        if (left <= 0) break;
         pollfd fds[1] = {{out.fd, POLLOUT, 0}};
         int ready = poll(fds, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
-        // A pipe that polls writable has room for one page at least: no more, or it may block.
-        ssize_t n = write(out.fd, bytes, count < 4096 ? count : 4096);
+        if (ready <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+        ssize_t n = write(out.fd, out.buffer + out.sent, next_quiet_piece(out));
         if (n > 0) {
-            bytes += n;
-            count -= static_cast<size_t>(n);
+            mark_sent(out, static_cast<size_t>(n));
         } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {
-            return;
+            break;
         }
     }
+    drop_incomplete_line(out);
 }

@@ -19,6 +19,10 @@ struct Destination {
     char* buffer = nullptr;
     size_t used = 0;
     size_t capacity = 0;
+    size_t sent = 0;            // bytes at the front of the buffer already written
+    bool whole_lines = false;   // a file: a failed write leaves only its complete lines
+    uint64_t written = 0;       // bytes handed to fd so far
+    uint64_t complete = 0;      // of those, up to the end of the last complete line
 };
 
 // The console's standard output (unit -1, "CONOUT$").

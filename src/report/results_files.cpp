@@ -39,7 +39,8 @@ void create_file(Destination& file, int unit, const char* name) {
         // A FIFO in the file's place blocks here; an interrupt still ends the run.
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
-            file.fd = fd;
+            file.fd = away_from_standard_streams(fd);
+            file.whole_lines = true;
             return;
         }
         if (errno != EINTR) fail_on_unit(open_failure_number(errno), unit, file.name);
@@ -107,6 +108,9 @@ void write_results(const RunSettings& settings, const Tallies& tallies,
                    double smallest_sum_probability) {
     write_rows(sum_file(), settings.dice_count, tallies.sum_counts, tallies.sum_probabilities,
                tallies.sum_size, smallest_sum_probability);
+    // The sum table is complete on disk before the first at-least row exists, so that a write
+    // failing in it leaves results.txt with its header alone.
+    destination_flush(sum_file());
     size_t faces = settings.face_count > 0 ? static_cast<size_t>(settings.face_count) : 0;
     double smallest_at_least = smallest_positive(tallies.at_least_probabilities, faces);
     write_rows(at_least_file(), 1, tallies.at_least_counts, tallies.at_least_probabilities, faces,

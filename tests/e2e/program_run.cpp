@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,15 @@ double ms_since(Clock::time_point t) {
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// Root passes every permission check through these capabilities; a process that drops them
+// from its bounding set keeps them off after exec.
+bool drop_permission_override() {
+    if (geteuid() != 0) return true;
+    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+    return true;
+}
+
 [[noreturn]] void exec_child(const RunOptions& o, int in_read, int out_write, int err_write) {
     if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(127);
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
@@ -38,6 +49,14 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
                      static_cast<rlim_t>(o.address_space_limit)};
         setrlimit(RLIMIT_AS, &limit);
     }
+    if (o.file_size_limit > 0) {
+        rlimit limit{static_cast<rlim_t>(o.file_size_limit),
+                     static_cast<rlim_t>(o.file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (o.without_permission_override && !drop_permission_override()) _exit(126);
+    if (o.close_standard_input) close(0);
+    if (o.close_standard_output) close(1);
     // Default dispositions, whatever the test runner had.
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
     sigset_t none;
@@ -51,6 +70,15 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 }  // namespace
 
 const char* program_path() { return TUMBRILCOXAST_BINARY; }
+
+bool permissions_can_be_enforced() {
+    if (geteuid() != 0) return true;
+    pid_t pid = fork();
+    if (pid == 0) _exit(drop_permission_override() ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 ProgramRun run_program_binary(const RunOptions& o) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -146,6 +174,12 @@ ProgramRun run_program_binary(const RunOptions& o) {
     if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
+#ifdef TUMBRIL_SANITIZED_BUILD
+    // Whatever a test compares, a sanitizer report from the program fails it.
+    if (run.err.find("Sanitizer") != std::string::npos ||
+        run.err.find("runtime error:") != std::string::npos)
+        ADD_FAILURE() << "sanitizer report from the program:\n" << run.err;
+#endif
     return run;
 }
 

@@ -22,6 +22,12 @@ struct RunOptions {
     std::string signal_after;
     int signal_delay_ms = 0;
     int timeout_ms = 60000;  // the child is killed after this
+    long file_size_limit = 0;  // RLIMIT_FSIZE in bytes, 0 for none
+    // Run without the power to override file permissions, so that a read-only folder is
+    // read-only even when the tests run as root.
+    bool without_permission_override = false;
+    bool close_standard_input = false;   // start the program with descriptor 0 closed
+    bool close_standard_output = false;  // the same for descriptor 1
 };
 
 struct ProgramRun {
@@ -34,6 +40,10 @@ struct ProgramRun {
 };
 
 ProgramRun run_program_binary(const RunOptions& options);
+
+// Whether file permissions hold for the program started with without_permission_override
+// (false when the tests run as root and the power to override them cannot be given up).
+bool permissions_can_be_enforced();
 
 // The path of the program under test.
 const char* program_path();

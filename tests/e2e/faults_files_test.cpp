@@ -1,0 +1,250 @@
+// Faults at the results files and at standard output: files that cannot be created, writes
+// that fail in the header or in the rows, and a console that cannot take the output. Each
+// case pins the report, the exit status and what is left in both files.
+#include "console_texts.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string one_die_six_faces = "1\n1\n6\n";
+const std::string one_die_six_faces_echo =
+    "   1\r\n   2\r\n   3\r\n   4\r\n   5\r\n   6\r\n";
+std::string six_rows(bool at_least) {
+    static const char* percentages[] = {"100.0", "83.3", "66.7", "50.0", "33.3", "16.7"};
+    std::string rows;
+    for (int k = 1; k <= 6; ++k) {
+        rows += at_least ? result_row(std::to_string(k), std::to_string(7 - k),
+                                      percentages[k - 1], 3 * (7 - k))
+                         : result_row(std::to_string(k), "1", "16.7", 3);
+    }
+    return rows;
+}
+
+// The first `count` lines of a file's text.
+std::string first_lines(const std::string& text, int count) {
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) at = text.find("\r\n", at) + 2;
+    return text.substr(0, at);
+}
+
+std::string unit_report(int number, const std::string& what, int unit, const std::string& file) {
+    return report_lines("severe", number,
+                        what + ", unit " + std::to_string(unit) + ", file " + file);
+}
+
+ProgramRun run_in(const std::string& directory, const std::string& input, RunOptions options = {}) {
+    options.input = input;
+    options.directory = directory;
+    return run_program_binary(options);
+}
+
+// How a results file is kept from being created, and the failure that names it.
+struct CreationCase {
+    const char* name;
+    int number;
+    const char* what;
+    void (*prepare)(const std::string& path);  // puts the obstacle at `path`
+    bool needs_permissions;
+};
+
+void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.name; }
+
+const CreationCase creation_cases[] = {
+    {"DirectoryInItsPlace", 30, "open failure",
+     [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
+    {"DanglingLinkIntoMissingFolder", 29, "file not found",
+     [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
+     false},
+    {"LinkToItself", 43, "file name specification error",
+     [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
+    {"ReadOnlyFile", 9, "permission to access file denied",
+     [](const std::string& path) {
+         write_file(path, "old");
+         chmod(path.c_str(), 0444);
+     },
+     true},
+};
+
+class ResultsFileCreation : public testing::TestWithParam<CreationCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().needs_permissions && !permissions_can_be_enforced())
+            GTEST_SKIP() << "file permissions cannot be enforced for this user";
+    }
+    RunOptions options() const {
+        RunOptions o;
+        o.without_permission_override = GetParam().needs_permissions;
+        return o;
+    }
+};
+
+// results.txt fails first: nothing is created, sum_results.txt is never touched.
+TEST_P(ResultsFileCreation, AtResultsTxtLeavesNoFile) {
+    TempDir dir;
+    const std::string where = real_path(dir.path);
+    GetParam().prepare(dir.file("results.txt"));
+    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err, unit_report(GetParam().number, GetParam().what, 20, where + "/results.txt"));
+    EXPECT_EQ(run.exit_status, GetParam().number);
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+}
+
+// sum_results.txt fails: results.txt holds just its header.
+TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
+    TempDir dir;
+    const std::string where = real_path(dir.path);
+    GetParam().prepare(dir.file("sum_results.txt"));
+    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err,
+              unit_report(GetParam().number, GetParam().what, 30, where + "/sum_results.txt"));
+    EXPECT_EQ(run.exit_status, GetParam().number);
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, ResultsFileCreation, testing::ValuesIn(creation_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder the program may not write in: 9, and no file at all.
+TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
+    if (!permissions_can_be_enforced()) GTEST_SKIP() << "file permissions cannot be enforced";
+    TempDir dir;
+    const std::string folder = dir.file("read-only");
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    RunOptions options;
+    options.without_permission_override = true;
+    ProgramRun run = run_in(folder, one_die_two_faces, options);
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err, unit_report(9, "permission to access file denied", 20,
+                                   real_path(folder) + "/results.txt"));
+    EXPECT_EQ(run.exit_status, 9);
+    EXPECT_FALSE(file_exists(folder + "/results.txt"));
+    EXPECT_FALSE(file_exists(folder + "/sum_results.txt"));
+}
+
+// A full device takes no header line: 38 on the file's own unit and name.
+TEST(ResultsFileWrites, FullDeviceAtTheFirstHeader) {
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/full", dir.file("results.txt").c_str()), 0);
+    ProgramRun run = run_in(dir.path, one_die_two_faces);
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err, unit_report(38, "error during write", 20,
+                                   real_path(dir.path) + "/results.txt"));
+    EXPECT_EQ(run.exit_status, 38);
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+}
+
+TEST(ResultsFileWrites, FullDeviceAtTheSecondHeaderKeepsTheFirst) {
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/full", dir.file("sum_results.txt").c_str()), 0);
+    ProgramRun run = run_in(dir.path, one_die_two_faces);
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err, unit_report(38, "error during write", 30,
+                                   real_path(dir.path) + "/sum_results.txt"));
+    EXPECT_EQ(run.exit_status, 38);
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+}
+
+// Rows that run into a file size limit: the limit is met as a failed write (38), not as the
+// signal that would otherwise kill the program, and a row cut short is taken back so that the
+// file holds whole lines. sum_results.txt gets its rows first: with 300 bytes allowed it fails
+// after two rows and results.txt keeps only its header; with 640, sum_results.txt (616 bytes)
+// is complete and results.txt (661) loses its last row.
+struct SizeLimitCase {
+    long limit;
+    int unit;
+    const char* failing_file;
+    std::string sums;
+    std::string at_least;
+};
+
+class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
+    TempDir dir;
+    RunOptions options;
+    options.file_size_limit = GetParam().limit;
+    ProgramRun run = run_in(dir.path, one_die_six_faces, options);
+    EXPECT_EQ(run.out, systematic_prompts + one_die_six_faces_echo);
+    EXPECT_EQ(run.err, unit_report(38, "error during write", GetParam().unit,
+                                   real_path(dir.path) + "/" + GetParam().failing_file));
+    EXPECT_EQ(run.exit_status, 38);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), GetParam().sums);
+    EXPECT_EQ(read_file(dir.file("results.txt")), GetParam().at_least);
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheRows, FileSizeLimit, testing::Values(
+    SizeLimitCase{300, 30, "sum_results.txt", first_lines(sum_header + six_rows(false), 3),
+                  at_least_header},
+    SizeLimitCase{640, 20, "results.txt", sum_header + six_rows(false),
+                  first_lines(at_least_header + six_rows(true), 6)}),
+    [](const auto& info) { return "Limit" + std::to_string(info.param.limit); });
+
+// Standard output that takes nothing: 38 on the console's unit, before any file exists.
+struct ConsoleCase {
+    const char* name;
+    void (*setup)(RunOptions& options, int& fd);
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingConsole : public testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(FailingConsole, IsAWriteErrorOnUnitMinusOne) {
+    TempDir dir;
+    RunOptions options;
+    int fd = -1;
+    GetParam().setup(options, fd);
+    ProgramRun run = run_in(dir.path, one_die_two_faces, options);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(run.err, unit_report(38, "error during write", -1, "CONOUT$"));
+    EXPECT_EQ(run.exit_status, 38);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_FALSE(file_exists(dir.file("results.txt")));
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailingConsole, testing::Values(
+    ConsoleCase{"DevFull", [](RunOptions& o, int& fd) {
+        fd = open("/dev/full", O_WRONLY);
+        o.stdout_fd = fd;
+    }},
+    ConsoleCase{"PipeClosedByTheReader", [](RunOptions& o, int&) { o.close_stdout_reader = true; }},
+    ConsoleCase{"ClosedDescriptor", [](RunOptions& o, int&) { o.close_standard_output = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A working directory whose path has blanks and bytes above 0x7F: the files land there and a
+// report names them by that path, byte for byte.
+const std::string odd_folder_name = "dir with  blanks \xE0\xC3\xA9\xFF end";
+
+TEST(OddWorkingDirectory, NormalRunWritesBothFiles) {
+    TempDir dir;
+    const std::string folder = dir.file(odd_folder_name);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ProgramRun run = run_in(folder, one_die_two_faces);
+    EXPECT_EQ(run.out, systematic_prompts + one_die_two_faces_echo);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(folder + "/results.txt"), one_die_two_faces_at_least);
+    EXPECT_EQ(read_file(folder + "/sum_results.txt"), one_die_two_faces_sums);
+}
+
+TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
+    TempDir dir;
+    const std::string folder = dir.file(odd_folder_name);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder + "/sum_results.txt").c_str(), 0755), 0);
+    ProgramRun run = run_in(folder, one_die_two_faces);
+    const std::string full_path = real_path(folder) + "/sum_results.txt";
+    EXPECT_EQ(run.err, unit_report(30, "open failure", 30, full_path));
+    EXPECT_EQ(run.exit_status, 30);
+    EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Memory faults: arrays of 2^32 bytes or more (179), arrays beyond what the process may have
+// (41, with both header lines kept) and an answer line longer than the memory left (41).
+#include "console_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sanitizers reserve terabytes of address space up front, so a process under them cannot
+// run with an address-space limit at all.
+#ifdef TUMBRIL_SANITIZED_BUILD
+#define SKIP_WITHOUT_ADDRESS_LIMITS() GTEST_SKIP() << "no address-space limit under the sanitizers"
+#else
+#define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
+#endif
+
+const std::string out_of_memory = report_lines("severe", 41, "insufficient virtual memory");
+const std::string array_too_large =
+    report_lines("severe", 179, "Cannot allocate array - overflow on array size calculation.");
+
+ProgramRun run_in(const TempDir& dir, const std::string& input, long address_space_limit = 0) {
+    RunOptions options;
+    options.input = input;
+    options.directory = dir.path;
+    options.address_space_limit = address_space_limit;
+    return run_program_binary(options);
+}
+
+void expect_headers_only(const TempDir& dir) {
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
+}
+
+// Arrays beyond a 512 MB limit: 10^8 faces need 400 MB of counts and 800 MB of
+// probabilities; a throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like
+// any other array.
+struct LimitCase {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
+    SKIP_WITHOUT_ADDRESS_LIMITS();
+    TempDir dir;
+    ProgramRun run = run_in(dir, GetParam().input, 512L << 20);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.exit_status, 41);
+    EXPECT_EQ(run.term_signal, 0);
+    expect_headers_only(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
+    LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_prompts},
+    LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_prompts}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reply that never ends its line grows the reader's buffer; the program must report 41
+// instead of dying of a failed allocation.
+TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
+    SKIP_WITHOUT_ADDRESS_LIMITS();
+    TempDir dir;
+    ProgramRun run = run_in(dir, std::string(100 << 20, ' '), 128L << 20);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.exit_status, 41);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_FALSE(file_exists(dir.file("results.txt")));
+}
+
+// Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order.
+struct SizeCase {
+    const char* name;
+    std::string input;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ArraySize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, GetParam().input);
+    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.err, array_too_large);
+    EXPECT_EQ(run.exit_status, 179);
+    expect_headers_only(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
+    // The throw itself: 2^30 dice of 4 bytes.
+    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n"},
+    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw.
+    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One element below 2^32 bytes is allocated when the memory is there (41 when it is not); the
+// next array, of 8-byte elements, then reaches 2^32 and ends the run with 179.
+TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "1\n1\n1073741823\n");
+    EXPECT_EQ(run.out, systematic_prompts);
+    if (run.exit_status == 41) {
+        EXPECT_EQ(run.err, out_of_memory);
+    } else {
+        EXPECT_EQ(run.err, array_too_large);
+        EXPECT_EQ(run.exit_status, 179);
+    }
+    expect_headers_only(dir);
+}
+
+// 2^30 - 1 dice of 4 bytes: the largest throw there can be. With no throws asked for the run
+// never touches it and ends normally, or with 41 when the memory is not there.
+TEST(ArraySize, LargestThrowWithoutThrowsEndsNormallyOr41) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "0\n\n-5\n1073741823\n1\n");
+    EXPECT_EQ(run.out, statistical_prompts);
+    if (run.exit_status == 41) {
+        EXPECT_EQ(run.err, out_of_memory);
+        expect_headers_only(dir);
+        return;
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")),
+              sum_header + result_row("1073741823", "0", "0.0", 0));
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header + result_row("1", "0", "0.0", 0));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Console interrupts at every kind of moment: waiting at a prompt, in a long statistical run,
+// in the echo of a systematic run and in automatic mode. Each must end the program at once
+// with its own report and status, and leave only whole lines: on standard output the lines
+// completed before it, in the files their header lines.
+#include "console_texts.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Interrupt {
+    int signal_number;
+    const char* event;
+    int exit_status;
+};
+
+const Interrupt interrupts[] = {
+    {SIGINT, "control-C", 130},
+    {SIGQUIT, "control-BREAK", 1},
+    {SIGHUP, "window-CLOSE", 2},
+};
+
+// Where the interrupt finds the program, and how the output before it must look.
+struct Moment {
+    const char* name;
+    std::string input;
+    std::string signal_after;  // sent once standard output holds this
+    int delay_ms;
+    std::string prompts;       // the transcript up to the last prompt
+    bool files_exist;
+    bool (*line_is_expected)(size_t index, const std::string& line);  // lines after the prompts
+};
+
+// The echo of ten dice with six faces: combination `index` + 1, die 1 fastest.
+bool is_echo_line(size_t index, const std::string& line) {
+    std::string expected;
+    for (int die = 0; die < 10; ++die) {
+        char field[8];
+        std::snprintf(field, sizeof field, "%4d", static_cast<int>(index % 6) + 1);
+        expected += field;
+        index /= 6;
+    }
+    return line == expected + "\r\n";
+}
+
+bool is_progress_line(size_t, const std::string& line) {
+    return line.rfind(">> Iterazione ", 0) == 0 && line.find("Error = ") != std::string::npos &&
+           line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+}
+
+bool no_line(size_t, const std::string&) { return false; }
+
+const Moment moments[] = {
+    {"AtAPrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false, no_line},
+    {"InALongStatisticalRun", "0\n\n2000000000\n1\n6\n", faces_prompt, 200, statistical_prompts,
+     true, no_line},
+    {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200, systematic_prompts, true,
+     is_echo_line},
+    {"InAutomaticMode", "0\n\n0\n1000\n1000\n", faces_prompt, 300, statistical_prompts, true,
+     is_progress_line},
+};
+
+struct InterruptCase {
+    Interrupt interrupt;
+    Moment moment;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.moment.name << " " << c.interrupt.event;
+}
+
+std::vector<InterruptCase> all_cases() {
+    std::vector<InterruptCase> cases;
+    for (const Moment& moment : moments)
+        for (const Interrupt& interrupt : interrupts) cases.push_back({interrupt, moment});
+    return cases;
+}
+
+// Standard output and the lines after the prompts: whole lines, each as `line_is_expected` says.
+void expect_whole_lines(const std::string& out, const Moment& moment) {
+    ASSERT_EQ(out.substr(0, moment.prompts.size()), moment.prompts);
+    const std::string rest = out.substr(moment.prompts.size());
+    size_t at = 0, index = 0;
+    while (at < rest.size()) {
+        size_t end = rest.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "incomplete last line: " << rest.substr(at);
+        const std::string line = rest.substr(at, end + 2 - at);
+        ASSERT_TRUE(moment.line_is_expected(index, line)) << "line " << index << ": " << line;
+        at = end + 2;
+        ++index;
+    }
+}
+
+class Interrupts : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
+    const Interrupt& interrupt = GetParam().interrupt;
+    const Moment& moment = GetParam().moment;
+    TempDir dir;
+    RunOptions options;
+    options.input = moment.input;
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.signal_number = interrupt.signal_number;
+    options.signal_after = moment.signal_after;
+    options.signal_delay_ms = moment.delay_ms;
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, interrupt.exit_status);
+    EXPECT_EQ(run.err, report_lines("error", 200, std::string("program aborting due to ") +
+                                                      interrupt.event + " event"));
+    // A tenth of a second is the aim; the bound leaves room for a loaded machine.
+    EXPECT_GE(run.ms_from_signal_to_exit, 0);
+    EXPECT_LT(run.ms_from_signal_to_exit, 1000);
+    std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
+                run.ms_from_signal_to_exit);
+
+    expect_whole_lines(run.out, moment);
+    if (moment.files_exist) {
+        EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+        EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
+    } else {
+        EXPECT_FALSE(file_exists(dir.file("results.txt")));
+        EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.moment.name) + "_" +
+                                                info.param.interrupt.event;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The echo fills a pipe nobody reads, the interrupt cuts the blocked write short, and only
+// then does the reader drain the pipe: the rest of the output must follow once, from where the
+// cut write stopped, not from the start of the buffer again.
+TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
+    TempDir dir;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    std::string out;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(310));
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<size_t>(n));
+    });
+    RunOptions options;
+    options.input = "1\n10\n6\n";
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.stdout_fd = pipe_fds[1];
+    options.signal_number = SIGINT;
+    options.signal_delay_ms = 300;
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+    close(pipe_fds[1]);
+    reader.join();
+    close(pipe_fds[0]);
+
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.err, report_lines("error", 200, "program aborting due to control-C event"));
+    EXPECT_LT(run.ms_from_signal_to_exit, 1000);
+    expect_whole_lines(out, moments[2]);
+    EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// A session in a real terminal (tmux): the answers are typed, the screen is read back. Pins
+// what a pipe cannot show: that each prompt is on the screen before the program waits for the
+// answer, that the typed answers and the echo lines sit where they belong, and that the
+// interrupt key at a prompt ends the program with its report.
+#include "console_texts.h"
+
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One tmux server of our own, on a socket of its own, gone with the object.
+class Terminal {
+public:
+    explicit Terminal(const TempDir& dir) : socket_("tumbril-test-" + std::to_string(getpid())) {
+        write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
+        command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"cd '" +
+                dir.path + "' && exec '" + program_path() + "'\"");
+    }
+    ~Terminal() { command("kill-server"); }
+
+    static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+    void type(const std::string& keys) { command("send-keys -t run " + keys); }
+    // The screen with the lines scrolled off it, one string per line, trailing blanks trimmed.
+    std::vector<std::string> screen() {
+        std::vector<std::string> lines;
+        std::string text = command("capture-pane -p -S - -t run");
+        size_t at = 0, end;
+        while ((end = text.find('\n', at)) != std::string::npos) {
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+    // Waits until the last line of the screen holding something is `line`; false after 5 s.
+    bool wait_for_last_line(const std::string& line) {
+        for (int i = 0; i < 500; ++i) {
+            std::vector<std::string> lines = screen();
+            if (!lines.empty() && lines.back() == line) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // The program's exit status once it has ended, or -1 after 5 s.
+    int exit_status() {
+        for (int i = 0; i < 500; ++i) {
+            std::string dead =
+                command("display-message -p -t run '#{pane_dead} #{pane_dead_status}'");
+            if (dead.rfind("1 ", 0) == 0) return std::atoi(dead.c_str() + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    std::string command(const std::string& arguments) {
+        std::string line = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+        FILE* pipe = popen(line.c_str(), "r");
+        std::string out;
+        if (pipe == nullptr) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        pclose(pipe);
+        return out;
+    }
+    std::string socket_;
+};
+
+std::string trimmed(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// Types the keys once the prompt is the last thing on the screen: the program must have shown
+// it before it waits for the answer. False when it does not show up.
+bool answer_when_shown(Terminal& terminal, const std::string& prompt, const std::string& keys) {
+    if (!terminal.wait_for_last_line(trimmed(prompt))) return false;
+    terminal.type(keys);
+    return true;
+}
+
+const std::vector<std::string> banner_lines = {
+    " " + std::string(78, '='), "                  Tumbrilcoxast v1.0 by Merrowfaldine",
+    " " + std::string(78, '=')};
+
+TEST(Terminal, TypedSessionShowsEachPromptBeforeItWaitsAndTheEchoBelow) {
+    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    Terminal terminal(dir);
+    ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
+    ASSERT_TRUE(answer_when_shown(terminal, dice_prompt, "1 Enter"));
+    ASSERT_TRUE(answer_when_shown(terminal, faces_prompt, "2 Enter"));
+    ASSERT_EQ(terminal.exit_status(), 0);
+
+    std::vector<std::string> expected = banner_lines;
+    for (const std::string& line : {mode_prompt + "1", dice_prompt + "1", faces_prompt + "2",
+                                    std::string("   1"), std::string("   2")})
+        expected.push_back(line);
+    std::vector<std::string> lines = terminal.screen();
+    ASSERT_GE(lines.size(), expected.size());
+    lines.resize(expected.size());  // then tmux's own note that the pane has ended
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(read_file(dir.file("results.txt")), one_die_two_faces_at_least);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), one_die_two_faces_sums);
+}
+
+TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
+    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    Terminal terminal(dir);
+    ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
+    ASSERT_TRUE(answer_when_shown(terminal, dice_prompt, "C-c"));
+    ASSERT_EQ(terminal.exit_status(), 130);
+
+    std::vector<std::string> lines = terminal.screen();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{banner_lines[0], banner_lines[1], banner_lines[2],
+                                        mode_prompt + "1"}));
+    // The terminal shows the key as ^C behind the prompt. It sends the signal before it echoes
+    // the key, so the echo may land before the report or inside it: take it out, then compare.
+    std::string prompt_line = lines[4];
+    size_t caret = prompt_line.find("^C");
+    ASSERT_NE(caret, std::string::npos) << prompt_line;
+    prompt_line.erase(caret, 2);
+    EXPECT_EQ(prompt_line, dice_prompt + "tumbrilcoxast: error (200): program aborting due to "
+                                         "control-C event");
+    EXPECT_EQ(lines[5], trimmed(traceback_header.substr(0, traceback_header.size() - 2)));
+    EXPECT_FALSE(file_exists(dir.file("results.txt")));
+}
+
+}  // namespace
