@@ -16,10 +16,20 @@ namespace {
 // One tmux server of our own, on a socket of its own, gone with the object.
 class Terminal {
 public:
-    explicit Terminal(const TempDir& dir) : socket_("tumbril-test-" + std::to_string(getpid())) {
+    // The socket is named after the test's own fresh folder, so that tests running side by
+    // side never share a server.
+    explicit Terminal(const TempDir& dir)
+        : socket_("tumbril-" + dir.path.substr(dir.path.rfind('/') + 1)),
+          status_file_(dir.file("exit_status")) {
         write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
-        command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"cd '" +
-                dir.path + "' && exec '" + program_path() + "'\"");
+        // tmux does not always collect the status of a pane that ends while other servers
+        // run, so a shell keeps it; it ignores the interrupt keys, which the program catches.
+        write_file(dir.file("run.sh"), "trap '' INT QUIT\ncd '" + dir.path + "' && '" +
+                                           program_path() + "'\necho $? > '" + status_file_ +
+                                           ".part' && mv '" + status_file_ + ".part' '" +
+                                           status_file_ + "'\n");
+        command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"sh '" +
+                dir.file("run.sh") + "'\"");
     }
     ~Terminal() { command("kill-server"); }
 
@@ -50,15 +60,27 @@ public:
     // The program's exit status once it has ended, or -1 after 5 s.
     int exit_status() {
         for (int i = 0; i < 500; ++i) {
-            std::string dead =
-                command("display-message -p -t run '#{pane_dead} #{pane_dead_status}'");
-            if (dead.rfind("1 ", 0) == 0) return std::atoi(dead.c_str() + 2);
+            if (file_exists(status_file_)) {
+                wait_until_screen_settles();
+                return std::atoi(read_file(status_file_).c_str());
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return -1;
     }
 
 private:
+    // The program's last bytes may still be on their way to the screen when it has ended.
+    void wait_until_screen_settles() {
+        std::vector<std::string> before = screen();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::vector<std::string> now = screen();
+            if (now == before) return;
+            before = now;
+        }
+    }
+
     std::string command(const std::string& arguments) {
         std::string line = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
         FILE* pipe = popen(line.c_str(), "r");
@@ -71,6 +93,7 @@ private:
         return out;
     }
     std::string socket_;
+    std::string status_file_;
 };
 
 std::string trimmed(std::string line) {
@@ -120,19 +143,21 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
     ASSERT_EQ(terminal.exit_status(), 130);
 
     std::vector<std::string> lines = terminal.screen();
-    ASSERT_GE(lines.size(), 7u);
+    ASSERT_GE(lines.size(), 6u);  // the banner, two prompt lines and the traceback header
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
               (std::vector<std::string>{banner_lines[0], banner_lines[1], banner_lines[2],
                                         mode_prompt + "1"}));
-    // The terminal shows the key as ^C behind the prompt. It sends the signal before it echoes
-    // the key, so the echo may land before the report or inside it: take it out, then compare.
-    std::string prompt_line = lines[4];
-    size_t caret = prompt_line.find("^C");
-    ASSERT_NE(caret, std::string::npos) << prompt_line;
-    prompt_line.erase(caret, 2);
-    EXPECT_EQ(prompt_line, dice_prompt + "tumbrilcoxast: error (200): program aborting due to "
-                                         "control-C event");
-    EXPECT_EQ(lines[5], trimmed(traceback_header.substr(0, traceback_header.size() - 2)));
+    // The terminal shows the key as ^C. It sends the signal before it echoes the key, so the
+    // echo may land before the report, inside it or after it: take it out, then compare.
+    std::string rest;
+    for (size_t i = 4; i < lines.size(); ++i) rest += lines[i] + "\n";
+    size_t caret = rest.find("^C");
+    ASSERT_NE(caret, std::string::npos) << rest;
+    rest.erase(caret, 2);
+    const std::string expected_rest =
+        dice_prompt + "tumbrilcoxast: error (200): program aborting due to control-C event\n" +
+        trimmed(traceback_header.substr(0, traceback_header.size() - 2)) + "\n";
+    EXPECT_EQ(rest.substr(0, expected_rest.size()), expected_rest);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
 
