@@ -1,30 +1,14 @@
-// The program's fixed texts and small expected results, for the fault tests.
+// More of the program's fixed texts and small expected results, for the fault tests.
 #ifndef TUMBRIL_TESTS_CONSOLE_TEXTS_H
 #define TUMBRIL_TESTS_CONSOLE_TEXTS_H
 
+#include "dialogue_texts.h"
 #include "program_run.h"
 
 #include <climits>
 #include <cstdlib>
 #include <string>
 
-inline const std::string banner =
-    " ==============================================================================\r\n"
-    "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
-    " ==============================================================================\r\n";
-inline const std::string mode_prompt = "               Modo (stat = 0, sist = 1) >> ";
-inline const std::string random_prompt = "                  Dimmi un numero a caso >> ";
-inline const std::string throws_prompt = " Dimmi quanti lanci devo fare (0 = auto) >> ";
-inline const std::string dice_prompt = "               Quanti dadi devo lanciare >> ";
-inline const std::string faces_prompt = "                 Quante facce ha il dado >> ";
-inline const std::string systematic_prompts = banner + mode_prompt + dice_prompt + faces_prompt;
-inline const std::string statistical_prompts =
-    banner + mode_prompt + random_prompt + throws_prompt + dice_prompt + faces_prompt;
-
-inline const std::string at_least_header =
-    "Maggiore o uguale di       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
-inline const std::string sum_header =
-    "               Somma       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
 inline const std::string traceback_header =
     "Image              PC        Routine            Line        Source             \r\n";
 

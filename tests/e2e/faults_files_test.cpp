@@ -88,7 +88,7 @@ TEST_P(ResultsFileCreation, AtResultsTxtLeavesNoFile) {
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("results.txt"));
     ProgramRun run = run_in(dir.path, one_die_two_faces, options());
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(GetParam().number, GetParam().what, 20, where + "/results.txt"));
     EXPECT_EQ(run.exit_status, GetParam().number);
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
@@ -100,7 +100,7 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("sum_results.txt"));
     ProgramRun run = run_in(dir.path, one_die_two_faces, options());
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err,
               unit_report(GetParam().number, GetParam().what, 30, where + "/sum_results.txt"));
     EXPECT_EQ(run.exit_status, GetParam().number);
@@ -119,7 +119,7 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     RunOptions options;
     options.without_permission_override = true;
     ProgramRun run = run_in(folder, one_die_two_faces, options);
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(9, "permission to access file denied", 20,
                                    real_path(folder) + "/results.txt"));
     EXPECT_EQ(run.exit_status, 9);
@@ -132,7 +132,7 @@ TEST(ResultsFileWrites, FullDeviceAtTheFirstHeader) {
     TempDir dir;
     ASSERT_EQ(symlink("/dev/full", dir.file("results.txt").c_str()), 0);
     ProgramRun run = run_in(dir.path, one_die_two_faces);
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(38, "error during write", 20,
                                    real_path(dir.path) + "/results.txt"));
     EXPECT_EQ(run.exit_status, 38);
@@ -143,7 +143,7 @@ TEST(ResultsFileWrites, FullDeviceAtTheSecondHeaderKeepsTheFirst) {
     TempDir dir;
     ASSERT_EQ(symlink("/dev/full", dir.file("sum_results.txt").c_str()), 0);
     ProgramRun run = run_in(dir.path, one_die_two_faces);
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(38, "error during write", 30,
                                    real_path(dir.path) + "/sum_results.txt"));
     EXPECT_EQ(run.exit_status, 38);
@@ -170,7 +170,7 @@ TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
     RunOptions options;
     options.file_size_limit = GetParam().limit;
     ProgramRun run = run_in(dir.path, one_die_six_faces, options);
-    EXPECT_EQ(run.out, systematic_prompts + one_die_six_faces_echo);
+    EXPECT_EQ(run.out, systematic_dialogue + one_die_six_faces_echo);
     EXPECT_EQ(run.err, unit_report(38, "error during write", GetParam().unit,
                                    real_path(dir.path) + "/" + GetParam().failing_file));
     EXPECT_EQ(run.exit_status, 38);
@@ -228,7 +228,7 @@ TEST(OddWorkingDirectory, NormalRunWritesBothFiles) {
     const std::string folder = dir.file(odd_folder_name);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ProgramRun run = run_in(folder, one_die_two_faces);
-    EXPECT_EQ(run.out, systematic_prompts + one_die_two_faces_echo);
+    EXPECT_EQ(run.out, systematic_dialogue + one_die_two_faces_echo);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(folder + "/results.txt"), one_die_two_faces_at_least);

@@ -26,12 +26,12 @@ Outcome failed_at(const std::string& out, int number, const std::string& what) {
     return {out, console_input_report(number, what), number, std::nullopt, std::nullopt};
 }
 
-const Outcome one_die_two_faces_run = {systematic_prompts + one_die_two_faces_echo, "", 0,
+const Outcome one_die_two_faces_run = {systematic_dialogue + one_die_two_faces_echo, "", 0,
                                        one_die_two_faces_at_least, one_die_two_faces_sums};
 
 // Statistical mode, one throw of one die with one face: the same files whatever the seed.
 const std::string one_throw_tail = "1\n1\n1\n";
-const Outcome one_throw_run = {statistical_prompts, "", 0,
+const Outcome one_throw_run = {statistical_dialogue, "", 0,
                                at_least_header + result_row("1", "1", "100.0", 3),
                                sum_header + result_row("1", "1", "100.0", 3)};
 
@@ -90,15 +90,15 @@ INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
               failed_at(banner + mode_prompt + random_prompt + throws_prompt + dice_prompt, 24,
                         end_of_file)},
     InputCase{"AtStatisticalFaces", "0\nabc\n5\n2\n",
-              failed_at(statistical_prompts, 24, end_of_file)},
+              failed_at(statistical_dialogue, 24, end_of_file)},
     InputCase{"AtSystematicDice", "1\n", failed_at(banner + mode_prompt + dice_prompt, 24,
                                                    end_of_file)},
-    InputCase{"AtSystematicFaces", "1\n2\n", failed_at(systematic_prompts, 24, end_of_file)},
+    InputCase{"AtSystematicFaces", "1\n2\n", failed_at(systematic_dialogue, 24, end_of_file)},
     InputCase{"AfterBlankLines", "1\n\n  \n\t\r\n",
               failed_at(banner + mode_prompt + dice_prompt, 24, end_of_file)},
     InputCase{"WithinTheLastAnswer", "1\n1\n2", one_die_two_faces_run},
     InputCase{"WithinBlanksOfTheLastAnswer", "1\n1\n   ",
-              failed_at(systematic_prompts, 24, end_of_file)},
+              failed_at(systematic_dialogue, 24, end_of_file)},
     InputCase{"WithinTheRandomNumberReply", "0\nab",
               failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -56,8 +56,8 @@ TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
-    LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_prompts},
-    LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_prompts}),
+    LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
+    LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reply that never ends its line grows the reader's buffer; the program must report 41
@@ -86,7 +86,7 @@ class ArraySize : public testing::TestWithParam<SizeCase> {};
 TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     TempDir dir;
     ProgramRun run = run_in(dir, GetParam().input);
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, array_too_large);
     EXPECT_EQ(run.exit_status, 179);
     expect_headers_only(dir);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
 TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
     TempDir dir;
     ProgramRun run = run_in(dir, "1\n1\n1073741823\n");
-    EXPECT_EQ(run.out, systematic_prompts);
+    EXPECT_EQ(run.out, systematic_dialogue);
     if (run.exit_status == 41) {
         EXPECT_EQ(run.err, out_of_memory);
     } else {
@@ -119,7 +119,7 @@ TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
 TEST(ArraySize, LargestThrowWithoutThrowsEndsNormallyOr41) {
     TempDir dir;
     ProgramRun run = run_in(dir, "0\n\n-5\n1073741823\n1\n");
-    EXPECT_EQ(run.out, statistical_prompts);
+    EXPECT_EQ(run.out, statistical_dialogue);
     if (run.exit_status == 41) {
         EXPECT_EQ(run.err, out_of_memory);
         expect_headers_only(dir);

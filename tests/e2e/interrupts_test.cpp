@@ -57,11 +57,11 @@ bool no_line(size_t, const std::string&) { return false; }
 
 const Moment moments[] = {
     {"AtAPrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false, no_line},
-    {"InALongStatisticalRun", "0\n\n2000000000\n1\n6\n", faces_prompt, 200, statistical_prompts,
+    {"InALongStatisticalRun", "0\n\n2000000000\n1\n6\n", faces_prompt, 200, statistical_dialogue,
      true, no_line},
-    {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200, systematic_prompts, true,
+    {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200, systematic_dialogue, true,
      is_echo_line},
-    {"InAutomaticMode", "0\n\n0\n1000\n1000\n", faces_prompt, 300, statistical_prompts, true,
+    {"InAutomaticMode", "0\n\n0\n1000\n1000\n", faces_prompt, 300, statistical_dialogue, true,
      is_progress_line},
 };
 
