@@ -30,12 +30,6 @@ std::string failure_report_text(int number, int unit, std::string_view file);
 // results files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status);
 
-// ---- Descriptors ----------------------------------------------------------------------------
-
-// The same open file on a descriptor above 2 (close-on-exec), the old one closed; `fd` itself
-// when it already is above 2, or when no other descriptor can be had.
-int away_from_standard_streams(int fd);
-
 // ---- Console interrupts ---------------------------------------------------------------------
 
 // Catches the interrupt key (SIGINT), the break key (SIGQUIT) and a closed console (SIGHUP);

@@ -37,12 +37,8 @@ constexpr InterruptKind interrupt_kinds[] = {
 }  // namespace
 
 void install_interrupt_handlers() {
-    if (wake_pipe[0] < 0) {
-        if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-            for (int& end : wake_pipe) end = away_from_standard_streams(end);
-        } else {
-            wake_pipe[0] = wake_pipe[1] = -1;
-        }
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
     }
     struct sigaction action = {};
     action.sa_handler = on_interrupt;

@@ -21,8 +21,8 @@ void set_floating_point_mode() {
 }
 
 // A standard stream that was closed keeps its number, held by a descriptor on which every read
-// and write fails: otherwise our own pipe or a results file would take the number, and the
-// dialogue would read from the interrupt pipe and wait forever.
+// and write fails: otherwise the system would hand that number to our own pipe or a results
+// file, and the dialogue would read from the interrupt pipe, or the console write into a file.
 void hold_closed_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);

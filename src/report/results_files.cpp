@@ -39,7 +39,7 @@ void create_file(Destination& file, int unit, const char* name) {
         // A FIFO in the file's place blocks here; an interrupt still ends the run.
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
-            file.fd = away_from_standard_streams(fd);
+            file.fd = fd;
             file.whole_lines = true;
             return;
         }
