@@ -131,15 +131,15 @@ TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
 }
 
 // A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
-// lane, formed in doubles (exact: every term is an integer below 2^31) and converted once.
+// lane.
 struct VectorTable {
     int32_t* counts;
     __m128i highest_weight, sum_weight, offset[4];
 };
 
-TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m256d highest, __m256d sum) {
-    __m128i at = _mm_add_epi32(_mm_mullo_epi32(_mm256_cvttpd_epi32(highest), table.highest_weight),
-                               _mm_mullo_epi32(_mm256_cvttpd_epi32(sum), table.sum_weight));
+TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest, __m128i sum) {
+    __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, table.highest_weight),
+                               _mm_mullo_epi32(sum, table.sum_weight));
     const __m128i index = _mm_add_epi32(at, table.offset[g]);
     // Through general registers: a vector store read back as four scalars would wait for the
     // store.
@@ -151,35 +151,78 @@ TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m256d highest
     ++table.counts[static_cast<int32_t>(high >> 32)];
 }
 
-// The throws, with the number of dice fixed at compile time where it is small (0: `dice`).
-// One die needs no running highest die or sum: its face is both.
-template <int FixedDice>
-TUMBRIL_AVX2_INLINE void throws_with(VectorLanes& v, int64_t throws, int32_t dice,
+// One throw of the four lanes of group g, counted in every table, from its highest die and
+// sum as doubles (exact integers, or unfloored faces: both are positive, so truncation is the
+// floor).
+TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count, int g,
+                                     __m256d highest, __m256d sum) {
+    const __m128i h = _mm256_cvttpd_epi32(highest), s = _mm256_cvttpd_epi32(sum);
+    count4(tables[0], g, h, s);
+    if (table_count == 2) count4(tables[1], g, h, s);
+}
+
+// A whole throw of one or two dice for group g: short enough that the groups overlap one
+// after another. One die's face is its own highest die and sum.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& k,
+                                     const VectorTable* tables, int table_count, int g) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    const __m256d first = unfloored_face4(s1, s2, k);
+    if constexpr (Dice == 1) {
+        const __m128i face = _mm256_cvttpd_epi32(first);
+        count4(tables[0], g, face, face);
+        if (table_count == 2) count4(tables[1], g, face, face);
+    } else {
+        s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+        s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+        const __m256d second = unfloored_face4(s1, s2, k);
+        count_group(tables, table_count, g, _mm256_max_pd(first, second),
+                    _mm256_add_pd(floor4(first), floor4(second)));
+    }
+}
+
+// The throws of one or two dice.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                      const VectorTable* tables, int table_count) {
+    // The groups live in named variables, not arrays, so that they stay in registers.
+    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    for (int64_t t = 0; t < throws; ++t) {
+        small_throw<Dice>(a1, a2, k, tables, table_count, 0);
+        small_throw<Dice>(b1, b2, k, tables, table_count, 1);
+        small_throw<Dice>(c1, c2, k, tables, table_count, 2);
+        small_throw<Dice>(d1, d2, k, tables, table_count, 3);
+    }
+    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
+}
+
+// The throws of any number of dice: the four groups step together die after die, which keeps
+// eight independent chains in flight. Looks at the interrupt flag every 65536 dice.
+TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                      const Constants& k, const VectorTable* tables,
                                      int table_count) {
-    const int32_t n = FixedDice > 0 ? FixedDice : dice;
-    // The groups live in named variables, not arrays, so that they stay in registers.
     __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
     __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
     int32_t dice_since_check = 0;
     for (int64_t t = 0; t < throws; ++t) {
         __m256d ha = _mm256_setzero_pd(), hb = ha, hc = ha, hd = ha;
         __m256d sa = ha, sb = ha, sc = ha, sd = ha;
-        for (int32_t d = 0; d < n; ++d) {
+        for (int32_t d = 0; d < dice; ++d) {
             throw_die(a1, a2, ha, sa, k);
             throw_die(b1, b2, hb, sb, k);
             throw_die(c1, c2, hc, sc, k);
             throw_die(d1, d2, hd, sd, k);
-            if (FixedDice == 0 && ++dice_since_check == 65536) {
+            if (++dice_since_check == 65536) {
                 dice_since_check = 0;
                 check_interrupt();
             }
         }
-        const __m256d highest[4] = {FixedDice == 1 ? sa : floor4(ha), FixedDice == 1 ? sb : floor4(hb),
-                                    FixedDice == 1 ? sc : floor4(hc), FixedDice == 1 ? sd : floor4(hd)};
-        const __m256d sum[4] = {sa, sb, sc, sd};
-        for (int m = 0; m < table_count; ++m)
-            for (int g = 0; g < 4; ++g) count4(tables[m], g, highest[g], sum[g]);
+        count_group(tables, table_count, 0, ha, sa);
+        count_group(tables, table_count, 1, hb, sb);
+        count_group(tables, table_count, 2, hc, sc);
+        count_group(tables, table_count, 3, hd, sd);
     }
     v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
@@ -203,13 +246,14 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
                                                base + (4 * g + 2) * table->lane_stride,
                                                base + (4 * g + 3) * table->lane_stride);
     }
-    // Few dice at a time: the check for an interrupt then falls to the caller's chunks.
+    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
+    // the interrupt flag often enough.
     if (dice == 1)
-        throws_with<1>(v, throws, dice, k, tables, table_count);
+        small_throws<1>(v, throws, k, tables, table_count);
     else if (dice == 2)
-        throws_with<2>(v, throws, dice, k, tables, table_count);
+        small_throws<2>(v, throws, k, tables, table_count);
     else
-        throws_with<0>(v, throws, dice, k, tables, table_count);
+        many_throws(v, throws, dice, k, tables, table_count);
     store(v, lanes);
 }
 
