@@ -198,8 +198,27 @@ TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Cons
     v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
 
-// The throws of any number of dice: the four groups step together die after die, which keeps
-// eight independent chains in flight. Looks at the interrupt flag every 65536 dice.
+// Two groups' throws of any number of dice, die after die: four independent chains are
+// enough to keep the units busy, and their states and running values fit in the registers
+// beside the constants (four groups at once spill to memory and run no faster).
+TUMBRIL_AVX2_INLINE void two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1, __m256d& b2,
+                                          int32_t dice, const Constants& k,
+                                          const VectorTable* tables, int table_count, int g,
+                                          int32_t& dice_since_check) {
+    __m256d ha = _mm256_setzero_pd(), hb = ha, sa = ha, sb = ha;
+    for (int32_t d = 0; d < dice; ++d) {
+        throw_die(a1, a2, ha, sa, k);
+        throw_die(b1, b2, hb, sb, k);
+        if (++dice_since_check == 65536) {
+            dice_since_check = 0;
+            check_interrupt();
+        }
+    }
+    count_group(tables, table_count, g, ha, sa);
+    count_group(tables, table_count, g + 1, hb, sb);
+}
+
+// The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
 TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                      const Constants& k, const VectorTable* tables,
                                      int table_count) {
@@ -207,22 +226,8 @@ TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dic
     __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
     int32_t dice_since_check = 0;
     for (int64_t t = 0; t < throws; ++t) {
-        __m256d ha = _mm256_setzero_pd(), hb = ha, hc = ha, hd = ha;
-        __m256d sa = ha, sb = ha, sc = ha, sd = ha;
-        for (int32_t d = 0; d < dice; ++d) {
-            throw_die(a1, a2, ha, sa, k);
-            throw_die(b1, b2, hb, sb, k);
-            throw_die(c1, c2, hc, sc, k);
-            throw_die(d1, d2, hd, sd, k);
-            if (++dice_since_check == 65536) {
-                dice_since_check = 0;
-                check_interrupt();
-            }
-        }
-        count_group(tables, table_count, 0, ha, sa);
-        count_group(tables, table_count, 1, hb, sb);
-        count_group(tables, table_count, 2, hc, sc);
-        count_group(tables, table_count, 3, hd, sd);
+        two_group_throws(a1, a2, b1, b2, dice, k, tables, table_count, 0, dice_since_check);
+        two_group_throws(c1, c2, d1, d2, dice, k, tables, table_count, 2, dice_since_check);
     }
     v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
