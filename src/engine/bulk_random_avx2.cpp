@@ -186,16 +186,15 @@ TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& 
 template <int Dice>
 TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                       const VectorTable* tables, int table_count) {
-    // The groups live in named variables, not arrays, so that they stay in registers.
-    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
-    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
-    for (int64_t t = 0; t < throws; ++t) {
-        small_throw<Dice>(a1, a2, k, tables, table_count, 0);
-        small_throw<Dice>(b1, b2, k, tables, table_count, 1);
-        small_throw<Dice>(c1, c2, k, tables, table_count, 2);
-        small_throw<Dice>(d1, d2, k, tables, table_count, 3);
+    // Two groups at a time, in named variables, so that their states stay in registers.
+    for (int g = 0; g < 4; g += 2) {
+        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
+        for (int64_t t = 0; t < throws; ++t) {
+            small_throw<Dice>(a1, a2, k, tables, table_count, g);
+            small_throw<Dice>(b1, b2, k, tables, table_count, g + 1);
+        }
+        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
     }
-    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
 
 // Two groups' throws of any number of dice, die after die: four independent chains are
