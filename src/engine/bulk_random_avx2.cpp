@@ -20,15 +20,20 @@
 namespace {
 
 struct Constants {
-    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one;
+    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
 };
 
 TUMBRIL_AVX2_INLINE Constants constants(double faces) {
+    // The compiler must not see that `zero` is zero: it would turn the one blend that picks
+    // between it and 2147483562 into a compare and a mask, two operations instead of one.
+    __m256d zero = _mm256_setzero_pd();
+    asm("" : "+x"(zero));
     return {_mm256_set1_pd(40014.0),      _mm256_set1_pd(40014.0 / 2147483563.0),
             _mm256_set1_pd(2147483563.0), _mm256_set1_pd(40692.0),
             _mm256_set1_pd(40692.0 / 2147483399.0), _mm256_set1_pd(2147483399.0),
             _mm256_set1_pd(2147483562.0), _mm256_set1_pd(uniform_scale),
-            _mm256_set1_pd(faces),        _mm256_set1_pd(1.0)};
+            _mm256_set1_pd(faces),        _mm256_set1_pd(1.0),
+            zero};
 }
 
 // The next state, a * s modulo m.
@@ -45,7 +50,7 @@ TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d s1, __m256d s2, const Consta
     // From d = s2 - s1 = -z: z is 0 - d where d is negative, else 2147483562 - d. A zero d is
     // +0.0, sign bit clear, so z = 0 takes the correction as it must.
     __m256d d = _mm256_sub_pd(s2, s1);
-    __m256d z = _mm256_sub_pd(_mm256_blendv_pd(k.combination, _mm256_setzero_pd(), d), d);
+    __m256d z = _mm256_sub_pd(_mm256_blendv_pd(k.combination, k.zero, d), d);
     __m256d u = _mm256_mul_pd(z, k.scale);
     __m256d t = _mm256_mul_pd(u, k.faces);
     return _mm256_add_pd(t, k.one);
