@@ -135,6 +135,9 @@ TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
     return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
+// Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
+// general registers (slower); the two dice's sum as truncated integers; the dice loop unrolled
+// twice (40% slower: it spills); the face stream two groups at a time.
 // A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
 // lane.
 struct VectorTable {
