@@ -2,11 +2,11 @@
 // in doubles. Compiled for AVX2 through function attributes only, never FMA, and chosen at run
 // time; the whole project builds with -ffp-contract=off, so no multiply and add are fused.
 //
-// One step of a component: p = a * s is below 2^47 in magnitude, exact; q = the integer
-// nearest to p / m, from s * (a / m), whose error is far below one half, so q is p / m rounded
-// down or up; r = p - q * m is exact and lies in (-m, m), and is the new state modulo m. The
-// lanes keep r as it is, so the chain from one state to the next is four operations long;
-// adding m where r is negative gives the state itself, off that chain, for the combination.
+// One step of a component: p = a * s is below 2^47, exact; q = floor(s * (a / m)) is
+// floor(p / m) itself, since s * (a / m) is below 2^16 and within 2^-36 of p / m, while p / m
+// (m prime, s and a below m) is at least 1 / m > 2^-31 away from every integer; so
+// r = p - q * m is exact and is the new state, 1 .. m - 1. The chain from one state to the
+// next is four operations long and nothing needs correcting afterwards.
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "driver/driver.h"
@@ -20,37 +20,37 @@
 namespace {
 
 struct Constants {
-    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one;
+    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
 };
 
 TUMBRIL_AVX2_INLINE Constants constants(double faces) {
+    // The compiler must not see that `zero` is zero: it would turn the one blend that picks
+    // between it and 2147483562 into a compare and a mask, two operations instead of one.
+    __m256d zero = _mm256_setzero_pd();
+    asm("" : "+x"(zero));
     return {_mm256_set1_pd(40014.0),      _mm256_set1_pd(40014.0 / 2147483563.0),
             _mm256_set1_pd(2147483563.0), _mm256_set1_pd(40692.0),
             _mm256_set1_pd(40692.0 / 2147483399.0), _mm256_set1_pd(2147483399.0),
             _mm256_set1_pd(2147483562.0), _mm256_set1_pd(uniform_scale),
-            _mm256_set1_pd(faces),        _mm256_set1_pd(1.0)};
+            _mm256_set1_pd(faces),        _mm256_set1_pd(1.0),
+            zero};
 }
 
-// The next state in (-m, m), congruent to a * s modulo m.
+// The next state, a * s modulo m.
 TUMBRIL_AVX2_INLINE __m256d mod_step(__m256d s, __m256d a, __m256d ratio, __m256d m) {
     __m256d p = _mm256_mul_pd(s, a);
-    __m256d q = _mm256_round_pd(_mm256_mul_pd(s, ratio),
-                                _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256d q = _mm256_round_pd(_mm256_mul_pd(s, ratio), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     return _mm256_sub_pd(p, _mm256_mul_pd(q, m));
-}
-
-// The state itself, 1 .. m - 1, from a value in (-m, m): m is added where the sign bit is set.
-TUMBRIL_AVX2_INLINE __m256d proper_state(__m256d r, __m256d m) {
-    return _mm256_blendv_pd(r, _mm256_add_pd(r, m), r);
 }
 
 // The face maps of four lanes before the floor, from their new states: z = s1 - s2 (plus
 // 2147483562 when not positive), u = z * scale, then t = u * F, then t + 1, each rounded on
 // its own. t is at least 1.
-TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d r1, __m256d r2, const Constants& k) {
-    __m256d z = _mm256_sub_pd(proper_state(r1, k.m1), proper_state(r2, k.m2));
-    __m256d not_positive = _mm256_cmp_pd(z, _mm256_setzero_pd(), _CMP_LE_OQ);
-    z = _mm256_add_pd(z, _mm256_and_pd(not_positive, k.combination));
+TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d s1, __m256d s2, const Constants& k) {
+    // From d = s2 - s1 = -z: z is 0 - d where d is negative, else 2147483562 - d. A zero d is
+    // +0.0, sign bit clear, so z = 0 takes the correction as it must.
+    __m256d d = _mm256_sub_pd(s2, s1);
+    __m256d z = _mm256_sub_pd(_mm256_blendv_pd(k.combination, k.zero, d), d);
     __m256d u = _mm256_mul_pd(z, k.scale);
     __m256d t = _mm256_mul_pd(u, k.faces);
     return _mm256_add_pd(t, k.one);
@@ -74,12 +74,12 @@ TUMBRIL_AVX2_INLINE VectorLanes load(const LaneStates& lanes) {
     return v;
 }
 
-TUMBRIL_AVX2_INLINE void store(const VectorLanes& v, LaneStates& lanes, const Constants& k) {
+TUMBRIL_AVX2_INLINE void store(const VectorLanes& v, LaneStates& lanes) {
     for (int g = 0; g < 4; ++g) {
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s1 + 4 * g),
-                        _mm256_cvttpd_epi32(proper_state(v.s1[g], k.m1)));
+                        _mm256_cvttpd_epi32(v.s1[g]));
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s2 + 4 * g),
-                        _mm256_cvttpd_epi32(proper_state(v.s2[g], k.m2)));
+                        _mm256_cvttpd_epi32(v.s2[g]));
     }
 }
 
@@ -116,7 +116,7 @@ TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces
             _mm_store_si128(reinterpret_cast<__m128i*>(f + 4 * g), step_group(v, g, k));
         for (int i = 0; i < lane_count; ++i) out[i * steps + j] = f[i];
     }
-    store(v, lanes, k);
+    store(v, lanes);
 }
 
 // One die for four lanes: the step, then the throw's highest die and sum so far, both kept
@@ -131,18 +131,119 @@ TUMBRIL_AVX2_INLINE void throw_die(__m256d& s1, __m256d& s2, __m256d& highest, _
     sum = _mm256_add_pd(sum, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
+TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+// Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
+// general registers (slower); the two dice's sum as truncated integers; the dice loop unrolled
+// twice (40% slower: it spills); the face stream two groups at a time.
+// A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
+// lane.
+struct VectorTable {
+    int32_t* counts;
+    __m128i highest_weight, sum_weight, offset[4];
+};
+
+TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest, __m128i sum) {
+    __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, table.highest_weight),
+                               _mm_mullo_epi32(sum, table.sum_weight));
+    const __m128i index = _mm_add_epi32(at, table.offset[g]);
+    // Through general registers: a vector store read back as four scalars would wait for the
+    // store.
+    const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+    const auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+    ++table.counts[static_cast<int32_t>(low)];
+    ++table.counts[static_cast<int32_t>(low >> 32)];
+    ++table.counts[static_cast<int32_t>(high)];
+    ++table.counts[static_cast<int32_t>(high >> 32)];
+}
+
+// One throw of the four lanes of group g, counted in every table, from its highest die and
+// sum as doubles (exact integers, or unfloored faces: both are positive, so truncation is the
+// floor).
+TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count, int g,
+                                     __m256d highest, __m256d sum) {
+    const __m128i h = _mm256_cvttpd_epi32(highest), s = _mm256_cvttpd_epi32(sum);
+    count4(tables[0], g, h, s);
+    if (table_count == 2) count4(tables[1], g, h, s);
+}
+
+// A whole throw of one or two dice for group g: short enough that the groups overlap one
+// after another. One die's face is its own highest die and sum.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& k,
+                                     const VectorTable* tables, int table_count, int g) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    const __m256d first = unfloored_face4(s1, s2, k);
+    if constexpr (Dice == 1) {
+        const __m128i face = _mm256_cvttpd_epi32(first);
+        count4(tables[0], g, face, face);
+        if (table_count == 2) count4(tables[1], g, face, face);
+    } else {
+        s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+        s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+        const __m256d second = unfloored_face4(s1, s2, k);
+        count_group(tables, table_count, g, _mm256_max_pd(first, second),
+                    _mm256_add_pd(floor4(first), floor4(second)));
+    }
+}
+
+// The throws of one or two dice.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                      const VectorTable* tables, int table_count) {
+    // Two groups at a time, in named variables, so that their states stay in registers.
+    for (int g = 0; g < 4; g += 2) {
+        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
+        for (int64_t t = 0; t < throws; ++t) {
+            small_throw<Dice>(a1, a2, k, tables, table_count, g);
+            small_throw<Dice>(b1, b2, k, tables, table_count, g + 1);
+        }
+        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
+    }
+}
+
+// Two groups' throws of any number of dice, die after die: four independent chains are
+// enough to keep the units busy, and their states and running values fit in the registers
+// beside the constants (four groups at once spill to memory and run no faster).
+TUMBRIL_AVX2_INLINE void two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1, __m256d& b2,
+                                          int32_t dice, const Constants& k,
+                                          const VectorTable* tables, int table_count, int g,
+                                          int32_t& dice_since_check) {
+    __m256d ha = _mm256_setzero_pd(), hb = ha, sa = ha, sb = ha;
+    for (int32_t d = 0; d < dice; ++d) {
+        throw_die(a1, a2, ha, sa, k);
+        throw_die(b1, b2, hb, sb, k);
+        if (++dice_since_check == 65536) {
+            dice_since_check = 0;
+            check_interrupt();
+        }
+    }
+    count_group(tables, table_count, g, ha, sa);
+    count_group(tables, table_count, g + 1, hb, sb);
+}
+
+// The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
+TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
+                                     const Constants& k, const VectorTable* tables,
+                                     int table_count) {
+    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    int32_t dice_since_check = 0;
+    for (int64_t t = 0; t < throws; ++t) {
+        two_group_throws(a1, a2, b1, b2, dice, k, tables, table_count, 0, dice_since_check);
+        two_group_throws(c1, c2, d1, d2, dice, k, tables, table_count, 2, dice_since_check);
+    }
+    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
+}
+
 TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                                    const LaneTally& tally) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
-    // The groups live in named variables, not arrays, so that they stay in registers.
-    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
-    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
-    // Per table: index = highest * highest_weight + sum * sum_weight + offset of the lane.
-    struct VectorTable {
-        int32_t* counts;
-        __m128i highest_weight, sum_weight, offset[4];
-    } tables[2];
+    VectorTable tables[2];
     int table_count = 0;
     for (const CountTable* table : {&tally.first, &tally.second}) {
         if (table->counts == nullptr) continue;
@@ -152,48 +253,20 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
         v_table.sum_weight = _mm_set1_epi32(table->sum_weight);
         const int32_t base = -table->highest_weight - dice * table->sum_weight;
         for (int g = 0; g < 4; ++g)
-            v_table.offset[g] = _mm_add_epi32(
-                _mm_set1_epi32(base),
-                _mm_mullo_epi32(_mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3),
-                                _mm_set1_epi32(table->lane_stride)));
+            v_table.offset[g] = _mm_setr_epi32(base + (4 * g) * table->lane_stride,
+                                               base + (4 * g + 1) * table->lane_stride,
+                                               base + (4 * g + 2) * table->lane_stride,
+                                               base + (4 * g + 3) * table->lane_stride);
     }
-    int32_t dice_since_check = 0;
-    for (int64_t t = 0; t < throws; ++t) {
-        __m256d ha = _mm256_setzero_pd(), hb = ha, hc = ha, hd = ha;
-        __m256d sa = ha, sb = ha, sc = ha, sd = ha;
-        for (int32_t d = 0; d < dice; ++d) {
-            throw_die(a1, a2, ha, sa, k);
-            throw_die(b1, b2, hb, sb, k);
-            throw_die(c1, c2, hc, sc, k);
-            throw_die(d1, d2, hd, sd, k);
-            if (++dice_since_check == 65536) {
-                dice_since_check = 0;
-                check_interrupt();
-            }
-        }
-        const __m128i highest[4] = {_mm256_cvttpd_epi32(ha), _mm256_cvttpd_epi32(hb),
-                                    _mm256_cvttpd_epi32(hc), _mm256_cvttpd_epi32(hd)};
-        const __m128i sum[4] = {_mm256_cvttpd_epi32(sa), _mm256_cvttpd_epi32(sb),
-                                _mm256_cvttpd_epi32(sc), _mm256_cvttpd_epi32(sd)};
-        for (int n = 0; n < table_count; ++n) {
-            const VectorTable& table = tables[n];
-            for (int g = 0; g < 4; ++g) {
-                __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest[g], table.highest_weight),
-                                           _mm_mullo_epi32(sum[g], table.sum_weight));
-                at = _mm_add_epi32(at, table.offset[g]);
-                // Through general registers: a vector store read back as four scalars would
-                // wait for the store.
-                const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
-                const auto high = static_cast<uint64_t>(_mm_extract_epi64(at, 1));
-                ++table.counts[static_cast<int32_t>(low)];
-                ++table.counts[static_cast<int32_t>(low >> 32)];
-                ++table.counts[static_cast<int32_t>(high)];
-                ++table.counts[static_cast<int32_t>(high >> 32)];
-            }
-        }
-    }
-    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
-    store(v, lanes, k);
+    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
+    // the interrupt flag often enough.
+    if (dice == 1)
+        small_throws<1>(v, throws, k, tables, table_count);
+    else if (dice == 2)
+        small_throws<2>(v, throws, k, tables, table_count);
+    else
+        many_throws(v, throws, dice, k, tables, table_count);
+    store(v, lanes);
 }
 
 #endif

@@ -13,6 +13,7 @@ constexpr int64_t dice_per_lane_chunk = 65536;
 
 // Small tables get one copy per lane: consecutive increments of one entry would otherwise
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
+// A limit of 1024 (own copies for 1d1000 as well) made no difference.
 constexpr int32_t private_table_limit = 256;
 alignas(64) int32_t lane_copies[2 * lane_count * private_table_limit];
 int32_t* const first_copies = lane_copies;

@@ -84,6 +84,41 @@ TEST(FusedFaceMap, LanesGiveUnfusedFace) {
     }
 }
 
+// The vector step takes floor(s * (a / m)) as the quotient of a * s by m. It is closest to
+// failing where a * s mod m is 1 or m - 1 (the exact quotient then lies 1 / m from an
+// integer), where the quotient is 0 (small s), and where both new states are equal (z = 0,
+// the combination's correction). Each case steps on from there for a few reals.
+TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
+    constexpr int32_t m1 = 2147483563, m2 = 2147483399;
+    const int32_t after1[] = {1, 2, m1 - 1, m1 - 2, 12345, 53667, 53668};
+    const int32_t after2[] = {1, 2, m2 - 1, m2 - 2, 12345, 52773, 52774};
+    for (BulkPath path : available_paths()) {
+        for (int32_t s1 : after1) {
+            for (int32_t s2 : after2) {
+                // The states one step before s1 and s2, so that the first real comes from them.
+                const RandomSource before{
+                    static_cast<int32_t>(uint64_t(s1) * power_mod(40014, m1 - 2, m1) % m1),
+                    static_cast<int32_t>(uint64_t(s2) * power_mod(40692, m2 - 2, m2) % m2)};
+                for (RandomSource start : {before, RandomSource{s1, s2}}) {
+                    constexpr int steps = 5;
+                    LaneStates lanes = lane_starts(start, 0);
+                    int32_t out[lane_count * steps];
+                    lane_faces(path, lanes, steps, opaque(1000003), out);
+                    RandomSource single = start;
+                    for (int j = 0; j < steps; ++j) {
+                        const int32_t expected = face_from_uniform(next_uniform(single), 1000003);
+                        for (int lane = 0; lane < lane_count; ++lane)
+                            ASSERT_EQ(out[lane * steps + j], expected)
+                                << path_name(path) << " s1 " << start.s1 << " s2 " << start.s2;
+                    }
+                    EXPECT_EQ(lane_state(lanes, 0).s1, single.s1);
+                    EXPECT_EQ(lane_state(lanes, 0).s2, single.s2);
+                }
+            }
+        }
+    }
+}
+
 // Jumping ahead n steps lands where n single steps do, for short and very long jumps.
 TEST(JumpAhead, LandsWhereSingleStepsDo) {
     std::mt19937_64 random(7);

@@ -85,6 +85,27 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
     }
 }
 
+// Every pairing of those dice and face counts, once each: the lanes take a different kernel
+// for one die, for two and for more, and each may count into one table or two, own copies or
+// shared, so no pairing is left to chance.
+TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
+    std::mt19937_64 random(23);
+    for (BulkPath path : available_paths()) {
+        for (int32_t n : {1, 2, 3, 10}) {
+            for (int32_t f : {1, 2, 6, 13, 600, 1000, 100000}) {
+                RandomSource source;
+                seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
+                const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
+                OwnedEngine fast(0, n, f, source), plain(0, n, f, source);
+                bulk_run(fast, throws, path);
+                run_trials_plain(plain.engine, 1, throws);
+                expect_same_state(fast, plain, "every shape");
+                if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+            }
+        }
+    }
+}
+
 // Batches of automatic mode: the counts go on growing across runs of the loop, so the table
 // must come back to its at-least form after each run and go by highest die again before the
 // next.
