@@ -6,6 +6,7 @@
 #include "program_run.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +31,22 @@ inline const std::string one_die_two_faces_sums =
     sum_header + result_row("1", "1", "50.0", 3) + result_row("2", "1", "50.0", 3);
 inline const std::string one_die_two_faces_at_least =
     at_least_header + result_row("1", "2", "100.0", 6) + result_row("2", "1", "50.0", 3);
+
+// The three console interrupts, with the word of their report and their exit status.
+struct Interrupt {
+    int signal_number;
+    const char* event;
+    int exit_status;
+};
+inline const Interrupt interrupts[] = {
+    {SIGINT, "control-C", 130},
+    {SIGQUIT, "control-BREAK", 1},
+    {SIGHUP, "window-CLOSE", 2},
+};
+
+inline std::string interrupt_report(const char* event) {
+    return report_lines("error", 200, std::string("program aborting due to ") + event + " event");
+}
 
 // The failure report for a severe failure on the console's input.
 inline std::string console_input_report(int number, const std::string& what) {

@@ -1,7 +1,6 @@
 // Console interrupts end the run with report 200 and the exit status of their kind, at a prompt
 // and in the middle of the throws, keeping every line written before.
-#include "dialogue_texts.h"
-#include "program_run.h"
+#include "console_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct InterruptCase {
-    int signal_number;
-    const char* event;
-    int exit_status;
-};
-
-const InterruptCase kinds[] = {
-    {SIGINT, "control-C", 130},
-    {SIGQUIT, "control-BREAK", 1},
-    {SIGHUP, "window-CLOSE", 2},
-};
-
-std::string interrupt_report(const char* event) {
-    return report_lines("error", 200, std::string("program aborting due to ") + event + " event");
-}
 
 // A run that gets `signal_number` once standard output holds `after`, plus `delay_ms`.
 RunOptions interrupted_run(const TempDir& dir, const std::string& input, int signal_number,
@@ -51,7 +34,7 @@ void expect_ended_by_control_c(const ProgramRun& run) {
 
 // The program waits at the mode prompt with input still open.
 TEST(Interrupts, AtTheModePrompt) {
-    for (const InterruptCase& kind : kinds) {
+    for (const Interrupt& kind : interrupts) {
         TempDir dir;
         ProgramRun run =
             run_program_binary(interrupted_run(dir, "", kind.signal_number, mode_prompt));

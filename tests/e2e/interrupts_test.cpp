@@ -13,18 +13,6 @@
 
 namespace {
 
-struct Interrupt {
-    int signal_number;
-    const char* event;
-    int exit_status;
-};
-
-const Interrupt interrupts[] = {
-    {SIGINT, "control-C", 130},
-    {SIGQUIT, "control-BREAK", 1},
-    {SIGHUP, "window-CLOSE", 2},
-};
-
 // Where the interrupt finds the program, and how the output before it must look.
 struct Moment {
     const char* name;
@@ -115,8 +103,7 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_EQ(run.exit_status, interrupt.exit_status);
-    EXPECT_EQ(run.err, report_lines("error", 200, std::string("program aborting due to ") +
-                                                      interrupt.event + " event"));
+    EXPECT_EQ(run.err, interrupt_report(interrupt.event));
     // A tenth of a second is the aim; the bound leaves room for a loaded machine.
     EXPECT_GE(run.ms_from_signal_to_exit, 0);
     EXPECT_LT(run.ms_from_signal_to_exit, 1000);
@@ -171,7 +158,7 @@ TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     close(pipe_fds[0]);
 
     EXPECT_EQ(run.exit_status, 130);
-    EXPECT_EQ(run.err, report_lines("error", 200, "program aborting due to control-C event"));
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_LT(run.ms_from_signal_to_exit, 1000);
     expect_whole_lines(out, moments[2]);
     EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
