@@ -127,27 +127,27 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     EXPECT_FALSE(file_exists(folder + "/sum_results.txt"));
 }
 
-// A full device takes no header line: 38 on the file's own unit and name.
-TEST(ResultsFileWrites, FullDeviceAtTheFirstHeader) {
-    TempDir dir;
-    ASSERT_EQ(symlink("/dev/full", dir.file("results.txt").c_str()), 0);
-    ProgramRun run = run_in(dir.path, one_die_two_faces);
-    EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", 20,
-                                   real_path(dir.path) + "/results.txt"));
-    EXPECT_EQ(run.exit_status, 38);
-    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
-}
-
-TEST(ResultsFileWrites, FullDeviceAtTheSecondHeaderKeepsTheFirst) {
-    TempDir dir;
-    ASSERT_EQ(symlink("/dev/full", dir.file("sum_results.txt").c_str()), 0);
-    ProgramRun run = run_in(dir.path, one_die_two_faces);
-    EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", 30,
-                                   real_path(dir.path) + "/sum_results.txt"));
-    EXPECT_EQ(run.exit_status, 38);
-    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+// A full device takes no header line: 38 on the file's own unit and name, and a failure at
+// the second file keeps the first with its header.
+TEST(ResultsFileWrites, FullDeviceAtEitherHeader) {
+    struct Case {
+        const char* linked;
+        int unit;
+        bool first_kept;
+    };
+    for (const Case& c : {Case{"results.txt", 20, false}, Case{"sum_results.txt", 30, true}}) {
+        TempDir dir;
+        ASSERT_EQ(symlink("/dev/full", dir.file(c.linked).c_str()), 0);
+        ProgramRun run = run_in(dir.path, one_die_two_faces);
+        EXPECT_EQ(run.out, systematic_dialogue) << c.linked;
+        EXPECT_EQ(run.err, unit_report(38, "error during write", c.unit,
+                                       real_path(dir.path) + "/" + c.linked));
+        EXPECT_EQ(run.exit_status, 38) << c.linked;
+        if (c.first_kept)
+            EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+        else
+            EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
+    }
 }
 
 // Rows that run into a file size limit: the limit is met as a failed write (38), not as the
