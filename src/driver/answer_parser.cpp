@@ -1,9 +1,11 @@
 // The free-form integer answer: what one line of input gives.
 #include "driver/driver.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -39,13 +41,13 @@ bool convert_integer(std::string_view digits, bool negative, int32_t& out) {
     return true;
 }
 
-// A quoted value: optional sign and digits, blanks ignored.
+// A quoted value: optional sign and digits, blanks ignored (a tab is no blank here).
 Outcome parse_quoted(std::string_view line, size_t open) {
     size_t close = line.find(line[open], open + 1);
     if (close == std::string_view::npos) return failure_of(conversion_error);
     std::string compact;
     for (char c : line.substr(open + 1, close - open - 1))
-        if (!is_blank(c)) compact.push_back(c);
+        if (c != ' ') compact.push_back(c);
     std::string_view text = compact;
     bool negative = false;
     if (!text.empty() && is_sign(text[0])) {
@@ -70,35 +72,73 @@ bool looks_like_word_value(std::string_view t) {
     return false;
 }
 
-// A real: [sign] digits [. digits] [letter [sign] digits], truncated toward zero.
+// Where a nonzero mantissa's first significant digit stands: 0 for the units, 1 for the tens,
+// -1 for the tenths. Only its sign matters, so counts are capped.
+int64_t leading_digit_position(std::string_view whole, std::string_view fraction) {
+    const size_t first = whole.find_first_not_of('0');
+    if (first != std::string_view::npos) return static_cast<int64_t>(whole.size() - first) - 1;
+    const size_t zeros = fraction.find_first_not_of('0');
+    return -static_cast<int64_t>(zeros) - 1;
+}
+
+// The exponent's digits with their sign, saturated far beyond any double's range.
+int64_t saturated_exponent(std::string_view digits, bool negative) {
+    int64_t e = 0;
+    for (char c : digits) e = std::min<int64_t>(e * 10 + (c - '0'), int64_t{1} << 40);
+    return negative ? -e : e;
+}
+
+// A real: [sign] digits [. digits] [letter [sign] digits], truncated toward zero. A value
+// beyond the double range cannot be converted; one too small for it is zero.
 Outcome convert_real(std::string_view t) {
-    std::string normal;
     size_t i = 0;
-    if (i < t.size() && is_sign(t[i])) normal.push_back(t[i++]);
-    size_t mantissa_digits = 0;
-    std::string whole, fraction;
-    while (i < t.size() && is_digit(t[i])) whole.push_back(t[i++]);
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && is_sign(t[i])) ++i;
+    const size_t whole_start = i;
+    while (i < t.size() && is_digit(t[i])) ++i;
+    const std::string_view whole = t.substr(whole_start, i - whole_start);
+    std::string_view fraction;
     if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && is_digit(t[i])) fraction.push_back(t[i++]);
+        const size_t fraction_start = ++i;
+        while (i < t.size() && is_digit(t[i])) ++i;
+        fraction = t.substr(fraction_start, i - fraction_start);
     }
-    mantissa_digits = whole.size() + fraction.size();
-    if (mantissa_digits == 0) return failure_of(conversion_error);
-    normal += whole.empty() ? "0" : whole;
-    normal += ".";
-    normal += fraction.empty() ? "0" : fraction;
+    if (whole.empty() && fraction.empty()) return failure_of(conversion_error);
+    std::string_view exponent_digits;
+    bool negative_exponent = false;
     if (i < t.size()) {
         if (!is_exponent_letter(t[i])) return failure_of(conversion_error);
         ++i;
-        normal.push_back('e');
-        if (i < t.size() && is_sign(t[i])) normal.push_back(t[i++]);
-        size_t exponent_start = i;
-        while (i < t.size() && is_digit(t[i])) normal.push_back(t[i++]);
-        if (i == exponent_start) return failure_of(conversion_error);
+        if (i < t.size() && is_sign(t[i])) negative_exponent = t[i++] == '-';
+        const size_t exponent_start = i;
+        while (i < t.size() && is_digit(t[i])) ++i;
+        exponent_digits = t.substr(exponent_start, i - exponent_start);
+        if (exponent_digits.empty()) return failure_of(conversion_error);
     }
     if (i != t.size()) return failure_of(conversion_error);
-    double real = std::strtod(normal.c_str(), nullptr);
-    double truncated = std::trunc(real);
+
+    // The library reads "d.de-d" without a locale; it takes no leading '+' and no D or Q.
+    std::string normal;
+    if (negative) normal.push_back('-');
+    normal.append(whole.empty() ? "0" : whole);
+    normal.push_back('.');
+    normal.append(fraction.empty() ? "0" : fraction);
+    if (!exponent_digits.empty()) {
+        normal.append(negative_exponent ? "e-" : "e");
+        normal.append(exponent_digits);
+    }
+    double real = 0.0;
+    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), real);
+    if (error == std::errc::result_out_of_range) {
+        // Overflow and underflow look alike; a value of 1 or more cannot underflow.
+        const int64_t magnitude = leading_digit_position(whole, fraction) +
+                                  saturated_exponent(exponent_digits, negative_exponent);
+        if (magnitude >= 0) return failure_of(conversion_error);
+        real = 0.0;
+    } else if (error != std::errc{} || end != normal.data() + normal.size()) {
+        return failure_of(conversion_error);
+    }
+    const double truncated = std::trunc(real);
     if (!(truncated >= -2147483648.0 && truncated <= 2147483647.0))
         return value_of(std::numeric_limits<int32_t>::min());
     return value_of(static_cast<int32_t>(truncated));
@@ -106,7 +146,6 @@ Outcome convert_real(std::string_view t) {
 
 // An unquoted value without a repeat count.
 Outcome parse_plain_value(std::string_view t) {
-    if (looks_like_word_value(t)) return failure_of(conversion_error);
     bool seen_digit = false, seen_point = false, seen_exponent = false, inner_sign = false;
     for (size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
@@ -135,30 +174,35 @@ Outcome parse_plain_value(std::string_view t) {
     return value_of(v);
 }
 
+// An unquoted value: an optional repeat count (digits and a star) before the value itself,
+// which is taken by the same rules, a further count included; a star with nothing after it
+// is a null value.
+Outcome parse_unquoted(std::string_view token) {
+    for (;;) {  // a loop, not recursion: a line may hold a million counts
+        if (looks_like_word_value(token)) return failure_of(conversion_error);
+        const size_t star = token.find('*');
+        if (star == std::string_view::npos) return parse_plain_value(token);
+        if (star == 0) return failure_of(syntax_error);
+        for (size_t k = 0; k < star; ++k)
+            if (!is_digit(token[k])) return failure_of(syntax_error);
+        if (star + 1 == token.size()) return unchanged;
+        token.remove_prefix(star + 1);
+    }
+}
+
 }  // namespace
 
 AnswerOutcome parse_answer_line(std::string_view line) {
     size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
     if (i == line.size()) return {Outcome::blank, 0};
-    char first = line[i];
+    const char first = line[i];
     if (first == '/' || first == ',') return unchanged;
     if (first == '\'' || first == '"') return parse_quoted(line, i);
 
+    // The value's extent comes first; a quote inside it is just a character.
     size_t end = i;
     while (end < line.size() && !is_value_end(line[end])) ++end;
-    std::string_view token = line.substr(i, end - i);
-    if (token.empty()) return failure_of(syntax_error);  // a lone right parenthesis
-    if (looks_like_word_value(token)) return failure_of(conversion_error);
-
-    size_t star = token.find('*');
-    if (star == std::string_view::npos) return parse_plain_value(token);
-    // A repeat count: digits, a star, then the value itself (or nothing: a null value).
-    if (star == 0) return failure_of(syntax_error);
-    for (size_t k = 0; k < star; ++k)
-        if (!is_digit(token[k])) return failure_of(syntax_error);
-    size_t value_start = i + star + 1;
-    if (value_start == end) return unchanged;
-    if (line[value_start] == '\'' || line[value_start] == '"') return parse_quoted(line, value_start);
-    return parse_plain_value(token.substr(star + 1));
+    if (end == i) return failure_of(syntax_error);  // a lone right parenthesis
+    return parse_unquoted(line.substr(i, end - i));
 }

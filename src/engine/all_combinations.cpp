@@ -71,12 +71,9 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     e.dice = dice;
     e.faces = faces;
     e.line_length = 4 * int64_t{dice} + 2;
-    // The most inner dice whose F^k lines fit a block.
+    e.inner = echo_block_inner_dice(dice, faces);
     int64_t combinations = 1;
-    while (e.inner < dice && combinations * faces * e.line_length <= block_limit) {
-        combinations *= faces;
-        ++e.inner;
-    }
+    for (int32_t i = 0; i < e.inner; ++i) combinations *= faces;
     e.whole = e.inner > 0;
     if (!e.whole) {
         e.inner = 1;
@@ -172,6 +169,17 @@ bool next_outer(Enumeration& e) {
 }
 
 }  // namespace
+
+int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
+    const int64_t line_length = 4 * int64_t{dice} + 2;
+    int64_t combinations = 1;
+    int32_t inner = 0;
+    while (inner < dice && combinations * faces * line_length <= block_limit) {
+        combinations *= faces;
+        ++inner;
+    }
+    return inner;
+}
 
 void all_combinations(Tallies& tallies, DiceThrow& dice, int32_t face_count, Destination& out) {
     const int32_t n = dice.dice_count;

@@ -25,6 +25,9 @@ void random_trials_bulk(TrialEngine& engine, int64_t throws, BulkPath path);
 // echoed to `out` exactly as echo_combination would and counted by highest die. Leaves the
 // throw at the last combination.
 void all_combinations(Tallies& tallies, DiceThrow& dice, int32_t face_count, Destination& out);
+// How many dice (from die 1) run through all their combinations within one echo block; 0 when
+// not even one round of die 1 fits.
+int32_t echo_block_inner_dice(int32_t dice, int32_t faces);
 
 // The literal loop: next_combination, echo_combination or random_throw, then tally_throw.
 void run_trials_plain(TrialEngine& engine, int32_t first_trial, int32_t trial_count);

@@ -71,6 +71,9 @@ TEST(DialogueFailures, UnreadableAnswersEndWithTheirReport) {
         {"1\n2147483648\n", 64, conversion, banner + mode_prompt + dice_prompt},
         {"1\n2\n5-3\n", 64, conversion, systematic_dialogue},
         {"0\n\n'1.5'\n", 64, conversion, banner + mode_prompt + random_prompt + throws_prompt},
+        {"1\n2\n2*'5'\n", 59, syntax, systematic_dialogue},  // after a star, no quoted value
+        {"0\n\n1E400\n", 64, conversion, banner + mode_prompt + random_prompt + throws_prompt},
+        {"1\n-1D999\n", 64, conversion, banner + mode_prompt + dice_prompt},
     };
     for (const BadAnswerCase& c : cases) {
         TempDir dir;

@@ -41,6 +41,30 @@ TEST(Dialogue, ModeQuestionRepeatsUntilZeroOrOne) {
     EXPECT_EQ(run.exit_status, 0);
 }
 
+// The mode starts at no mode at all: a first reply without a value asks again, it does not
+// choose statistical mode.
+TEST(Dialogue, FirstModeReplyWithoutAValueAsksAgain) {
+    for (const char* reply : {"/", ",", "3*", "  ,5", "2*3*"}) {
+        TempDir dir;
+        ProgramRun run = run_in(dir, std::string(reply) + "\n1\n1\n2\n");
+        EXPECT_EQ(run.out, banner + mode_prompt + mode_prompt + dice_prompt + faces_prompt +
+                               "   1\r\n   2\r\n")
+            << "[" << reply << "]";
+        EXPECT_EQ(run.exit_status, 0) << "[" << reply << "]";
+    }
+}
+
+// A repeat count may stand before a value that has a count of its own; a star with nothing
+// after the last count is no value, so the question comes again.
+TEST(Dialogue, NestedRepeatCountsAtTheDiceQuestion) {
+    TempDir dir;
+    ProgramRun run = run_in(dir, "1\n2*3*\n5*2*1\n0*0*3\n");
+    EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt + dice_prompt + faces_prompt +
+                           "   1\r\n   2\r\n   3\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
 TEST(Dialogue, EndOfInputAtTheModeQuestionIsFailure24WithoutFiles) {
     TempDir dir;
     ProgramRun run = run_in(dir, "");

@@ -52,6 +52,7 @@ std::string echo_of_literal_loop(OwnedEngine& e) {
 struct Shape {
     int32_t dice, faces;
     const char* why;
+    int32_t least_outer_dice = 0;  // dice outside the block the shape is meant to have
 };
 
 }  // namespace
@@ -75,8 +76,15 @@ TEST(AllCombinations, EchoAndCountsMatchLiteralLoop) {
         {1, 1500, "one die with *** faces"},
         {1, 20000, "one round of die 1 does not fit a block: slices"},
         {1, 25000, "several slices of die 1, the last one partial"},
+        // After a wrap such as (F, 1) -> (1, 2) the outer dice's highest die drops.
+        {10, 3, "several outer dice with three faces", 2},
+        {5, 10, "two outer dice", 2},
+        {7, 5, "three outer dice", 2},
+        {4, 17, "two outer dice, many faces", 2},
     };
     for (const Shape& shape : shapes) {
+        const int32_t outer = shape.dice - echo_block_inner_dice(shape.dice, shape.faces);
+        ASSERT_GE(outer, shape.least_outer_dice) << shape.why;
         OwnedEngine fast(1, shape.dice, shape.faces), plain(1, shape.dice, shape.faces);
         const std::string got = echo_of_fast_path(fast);
         const std::string expected = echo_of_literal_loop(plain);

@@ -76,7 +76,7 @@ TEST(AnswerReader, NullValuesLeaveTheVariableUnchanged) {
         {"/", unchanged, 0},    {"  /", unchanged, 0}, {"/5", unchanged, 0},
         {",", unchanged, 0},    {",5", unchanged, 0},  {" , 5", unchanged, 0},
         {"3*", unchanged, 0},   {"3* 5", unchanged, 0}, {"3*\t5", unchanged, 0},
-        {"12*", unchanged, 0},
+        {"12*", unchanged, 0},  {"2*3*", unchanged, 0}, {"2*3* 5", unchanged, 0},
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -88,13 +88,17 @@ TEST(AnswerReader, RepeatCountsTakeTheValueAfterTheStar) {
         {"2*-5", value, -5},
         {"10*007", value, 7},
         {"2*3.9", value, 3},
-        {"2*'12'", value, 12},
         {"3*2147483648", failure, 64},
         {"2*T", failure, 64},
         {"*5", failure, 59},  // a star with no count before it
         {"a*5", failure, 59},
         {"-2*5", failure, 59},
-        {"2*3*4", failure, 59},
+        {"2*3*4", value, 4},     // the value after the star may carry a count of its own
+        {"0*0*7", value, 7},
+        {"1*2*3*-4", value, -4},
+        {"2*3*T", failure, 64},
+        {"2*3*x", failure, 59},
+        {"2**5", failure, 59},
         {"2*x", failure, 59},
         {"2*-", failure, 59},
     };
@@ -124,15 +128,42 @@ TEST(AnswerReader, RealsAreTruncatedTowardZero) {
         {"25E-1", value, 2},
         {"5.E2", value, 500},
         {".5E1", value, 5},
-        {"1E-400", value, 0},
-        {"9E9", value, INT32_MIN},
+        {"1E-400", value, 0},      // too small for a double: zero
+        {"-1E-400", value, 0},
+        {"1D-99999999999999999999", value, 0},
+        {"9E9", value, INT32_MIN},  // converts, but truncates outside the 32-bit range
         {"-9E9", value, INT32_MIN},
-        {"1E400", value, INT32_MIN},
+        {"1.7976931348623157E308", value, INT32_MIN},  // the largest double
         {"2147483647.9", value, 2147483647},
         {"-2147483648.9", value, INT32_MIN},
         {"2147483648.0", value, INT32_MIN},
         {"-2147483649.0", value, INT32_MIN},
         {"2.5E1,7", value, 25},
+    };
+    expect_outcomes(cases, std::size(cases));
+}
+
+// A real beyond the double range cannot be converted, however it is written; its decimal
+// magnitude, not the exponent's sign, tells it from one too small to hold.
+TEST(AnswerReader, RealsBeyondTheDoubleRangeFailWith64) {
+    const std::string zeros(400, '0');
+    const std::string huge_whole = "1" + zeros + ".5";
+    const std::string huge_before_negative_exponent = "1" + zeros + "E-10";
+    const std::string tiny_before_positive_exponent = "0." + zeros + "1E5";
+    const ReplyCase cases[] = {
+        {"1E400", failure, 64},
+        {"-1E400", failure, 64},
+        {"1D999", failure, 64},
+        {"1q400", failure, 64},
+        {"1e309", failure, 64},
+        {"+1e309", failure, 64},
+        {"1.7976931348623159E308", failure, 64},  // rounds up past the largest double
+        {"1E99999999999999999999", failure, 64},
+        {"2*1E400", failure, 64},
+        {huge_whole.c_str(), failure, 64},
+        {huge_before_negative_exponent.c_str(), failure, 64},
+        {tiny_before_positive_exponent.c_str(), value, 0},
+        {"0.0E99999", value, 0},  // zero stays zero whatever its exponent
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -161,6 +192,9 @@ TEST(AnswerReader, UnconvertibleValuesFailWith64) {
         {"'2147483648'", failure, 64},
         {"'3.5'", failure, 64},  {"'abc'", failure, 64}, {"''", failure, 64},
         {"'-'", failure, 64},    {"'1-2'", failure, 64},
+        {"'12", failure, 64},    {"'12\"", failure, 64},  // no closing mark on the line
+        // Only the space is a blank inside quotes.
+        {"'1\t2'", failure, 64}, {"'\t5'", failure, 64}, {"'5\t'", failure, 64},
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -178,6 +212,9 @@ TEST(AnswerReader, MalformedValuesFailWith59) {
         {"1e-", failure, 59},   {"-T", failure, 59},    {"#1", failure, 59},
         {"1;2", failure, 59},   {"(5", failure, 59},    {")", failure, 59},
         {"5\x01", failure, 59},
+        // After a star the value is unquoted, its extent fixed first: a quote is a character.
+        {"2*'5'", failure, 59}, {"2*\"5\"", failure, 59}, {"3*'4'x", failure, 59},
+        {"2*'-3'", failure, 59}, {"2*'", failure, 59},     {"2*'5 6'", failure, 59},
     };
     expect_outcomes(cases, std::size(cases));
 }

@@ -59,6 +59,29 @@ TEST(Tallies, OneDieWithSixFaces) {
     EXPECT_EQ(o.at_least[4], 2.0 / 6.0);  // one division, not a product with 1/6
 }
 
+// Each probability is count / throws in one division. A product with 1 / throws differs in
+// the last bit for some counts, and the row shows it: 59 of 2000 is 2.9 as a division
+// (2.9499999999999997 %), 3.0 as the product.
+TEST(Tallies, EachProbabilityIsOneDivision) {
+    ASSERT_NE(59.0 / 2000.0, 59.0 * (1.0 / 2000.0));  // the fixture can tell them apart
+    for (int32_t throws : {7, 2000, 36, 49999}) {
+        OwnedTallies o(1, 2000);
+        for (int32_t i = 0; i < 2000; ++i) {
+            o.at_least_counts[static_cast<size_t>(i)] = i;
+            o.sum_counts[static_cast<size_t>(i)] = 2000 - i;
+        }
+        compute_probabilities(o.t, throws);
+        int differs_from_product = 0;
+        for (int32_t i = 0; i < 2000; ++i) {
+            const double t = throws;
+            EXPECT_EQ(o.at_least[static_cast<size_t>(i)], i / t) << i << " of " << throws;
+            EXPECT_EQ(o.sums[static_cast<size_t>(i)], (2000 - i) / t) << i << " of " << throws;
+            differs_from_product += i / t != i * (1.0 / t);
+        }
+        if (throws == 7 || throws == 2000) EXPECT_GT(differs_from_product, 0) << throws;
+    }
+}
+
 TEST(Tallies, TwoDiceWithSixFaces) {
     OwnedTallies o(2, 6);
     tally_all_combinations(o, 2, 6);
