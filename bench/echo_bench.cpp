@@ -1,12 +1,14 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
-#include "engine/fast_trials.h"
-#include "report/report.h"
-#include "trial_tables.h"
+#include "engine_fixture.h"
+#include "fast_trials.h"
+#include "report/results_files.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,31 +16,36 @@ namespace {
 constexpr int32_t dice = 7, faces = 6, combinations = 279936;
 constexpr int64_t bytes_per_pass = int64_t{combinations} * (4 * dice + 2);
 
-Destination& null_output() {
-    static Destination out{open("/dev/null", O_WRONLY), 99, "/dev/null"};
-    return out;
-}
+// The engine's tables with the console sent to /dev/null.
+struct NullConsoleEngine : EngineFixture {
+    NullConsoleEngine() : EngineFixture(Mode::systematic, dice, faces) {
+        close(console.out.fd);
+        console.out.fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
+    // Repeated passes would otherwise carry the 32-bit counts past their limit.
+    void clear_counts() {
+        std::ranges::fill(tallies().at_least_counts.span(), 0);
+        std::ranges::fill(tallies().sum_counts.span(), 0);
+    }
+};
 
 void literal_echo(benchmark::State& state) {
-    OwnedEngine e(1, dice, faces);
-    const int saved = console_output().fd;
-    destination_flush(console_output());
-    console_output().fd = null_output().fd;
-    for (auto _ : state) run_trials_plain(e.engine, 1, combinations);
-    destination_flush(console_output());
-    console_output().fd = saved;
+    NullConsoleEngine e;
+    for (auto _ : state) {
+        e.clear_counts();
+        run_trials_plain(e.context, {1, combinations});
+    }
+    destination_flush(e.console.out);
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 
 void block_echo(benchmark::State& state) {
-    OwnedEngine e(1, dice, faces);
+    NullConsoleEngine e;
     for (auto _ : state) {
-        // Repeated passes would otherwise carry the 32-bit counts past their limit.
-        std::fill(e.at_least_counts.begin(), e.at_least_counts.end(), 0);
-        std::fill(e.sum_counts.begin(), e.sum_counts.end(), 0);
-        all_combinations(e.engine.tallies, e.engine.dice, faces, null_output());
+        e.clear_counts();
+        all_combinations(e.tallies(), e.dice(), faces, e.console.out);
     }
-    destination_flush(null_output());
+    destination_flush(e.console.out);
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 

@@ -1,5 +1,5 @@
 // The generator alone, per face: single step against the lanes.
-#include "engine/bulk_random.h"
+#include "lanes.h"
 
 #include <benchmark/benchmark.h>
 

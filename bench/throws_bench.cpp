@@ -1,6 +1,6 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
-#include "engine/fast_trials.h"
-#include "trial_tables.h"
+#include "engine_fixture.h"
+#include "fast_trials.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,29 +10,30 @@ namespace {
 
 constexpr int32_t throws_per_pass = 1 << 16;
 
-void clear_counts(OwnedEngine& e) {  // keeps the 32-bit counts far from their limit
-    std::fill(e.at_least_counts.begin(), e.at_least_counts.end(), 0);
-    std::fill(e.sum_counts.begin(), e.sum_counts.end(), 0);
+void clear_counts(EngineFixture& e) {  // keeps the 32-bit counts far from their limit
+    std::ranges::fill(e.tallies().at_least_counts.span(), 0);
+    std::ranges::fill(e.tallies().sum_counts.span(), 0);
 }
 
 void literal_loop(benchmark::State& state) {
-    OwnedEngine e(0, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    EngineFixture e(Mode::statistical, static_cast<int32_t>(state.range(0)),
+                    static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        run_trials_plain(e.engine, 1, throws_per_pass);
+        run_trials_plain(e.context, {1, throws_per_pass});
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }
 
 void lanes(benchmark::State& state, BulkPath path) {
     if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
-    OwnedEngine e(0, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    Tallies& t = e.engine.tallies;
+    EngineFixture e(Mode::statistical, static_cast<int32_t>(state.range(0)),
+                    static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        at_least_to_highest(t.at_least_counts, t.face_count);
-        random_trials_bulk(e.engine, throws_per_pass, path);
-        highest_to_at_least(t.at_least_counts, t.face_count);
+        at_least_to_highest(e.tallies().at_least_counts.span());
+        random_trials_bulk(e.context, throws_per_pass, path);
+        highest_to_at_least(e.tallies().at_least_counts.span());
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }

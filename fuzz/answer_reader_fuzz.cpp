@@ -1,7 +1,7 @@
 // The answer reader as a function from input bytes to an outcome, with its invariants checked
 // on every input: a value, an unchanged variable or one of the reader's failure numbers; no
 // more lines consumed than the input has; and an outcome that depends only on those lines.
-#include "driver/driver.h"
+#include "driver/answers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,8 @@ size_t end_of_lines(std::string_view bytes, size_t lines) {
 
 bool same(const AnswerOutcome& a, const AnswerOutcome& b) {
     if (a.kind != b.kind) return false;
-    return a.kind == AnswerOutcome::unchanged || a.number == b.number;
+    if (a.kind == AnswerOutcome::failure) return a.cause == b.cause;
+    return a.kind == AnswerOutcome::unchanged || a.value_read == b.value_read;
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // One line as it stands, in libFuzzer's exactly sized buffer: any read past it is caught.
     AnswerOutcome single = parse_answer_line(bytes);
-    require(single.kind != AnswerOutcome::failure || single.number == 59 || single.number == 64);
+    require(single.kind != AnswerOutcome::failure || single.cause == Failure::syntax_error ||
+            single.cause == Failure::conversion_error);
 
     LineReader in = line_reader_over(bytes);
     size_t consumed = 0;
@@ -55,14 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(in.start <= in.buffer.size());
     require(consumed <= lines_in(bytes));
     if (outcome.kind == AnswerOutcome::value) {
-        require(int64_t{outcome.number} >= INT32_MIN && int64_t{outcome.number} <= INT32_MAX);
+        require(int64_t{outcome.value_read} >= INT32_MIN &&
+                int64_t{outcome.value_read} <= INT32_MAX);
     }
     if (outcome.kind == AnswerOutcome::failure) {
-        const int n = outcome.number;
+        const int n = failure_number(outcome.cause);
         require(n == 24 || n == 39 || n == 59 || n == 64);
         if (n == 24) require(consumed == lines_in(bytes) && in.start == in.buffer.size());
     }
-    if (outcome.kind == AnswerOutcome::failure && outcome.number == 24) return 0;
+    if (outcome.kind == AnswerOutcome::failure && outcome.cause == Failure::end_of_input) return 0;
 
     // Whatever follows the consumed lines is never looked at.
     const size_t used = end_of_lines(bytes, consumed);

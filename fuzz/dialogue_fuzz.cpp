@@ -3,7 +3,8 @@
 // The child hands its coverage counters back before it ends, so the fuzzer still sees which
 // paths the run took. Checked: the run ends normally or with a catalogue number and its
 // report, and every results file left behind is well formed.
-#include "driver/driver.h"
+#include "driver/answers.h"
+#include "driver/run.h"
 
 #include <csignal>
 #include <cstdint>
@@ -56,7 +57,7 @@ bool answers_are_small(std::string_view bytes) {
     while (read_line(in, line)) {
         AnswerOutcome outcome = parse_answer_line(line);
         if (outcome.kind == AnswerOutcome::value &&
-            (outcome.number < smallest_answer || outcome.number > largest_answer))
+            (outcome.value_read < smallest_answer || outcome.value_read > largest_answer))
             return false;
     }
     return true;
@@ -124,7 +125,7 @@ void require_report_matches(int status, const std::string& err) {
     close(input_fd);
     close(null_fd);
     close(err_fd);
-    __wrap__exit(run_program());
+    __wrap__exit(run_program(0, nullptr));
     __builtin_unreachable();
 }
 

@@ -1,5 +1,5 @@
 // The free-form integer answer: what one line of input gives.
-#include "driver/driver.h"
+#include "driver/answers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +12,11 @@ namespace {
 using Outcome = AnswerOutcome;
 
 constexpr Outcome value_of(int32_t v) { return {Outcome::value, v}; }
-constexpr Outcome failure_of(int number) { return {Outcome::failure, number}; }
-constexpr Outcome unchanged{Outcome::unchanged, 0};
+constexpr Outcome failure_of(Failure failure) { return {Outcome::failure, 0, failure}; }
+constexpr Outcome unchanged{Outcome::unchanged};
 
-constexpr int syntax_error = 59;
-constexpr int conversion_error = 64;
+constexpr Failure syntax_error = Failure::syntax_error;
+constexpr Failure conversion_error = Failure::conversion_error;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -27,20 +27,6 @@ bool is_exponent_letter(char c) {
 bool is_value_end(char c) { return is_blank(c) || c == ',' || c == '/' || c == ')'; }
 bool is_one_of(char c, std::string_view letters) { return letters.find(c) != std::string_view::npos; }
 
-// Optional sign and decimal digits, converted exactly; false when out of 32-bit range.
-bool convert_integer(std::string_view digits, bool negative, int32_t& out) {
-    int64_t magnitude = 0;
-    for (char c : digits) {
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > int64_t{1} << 31) return false;
-    }
-    int64_t v = negative ? -magnitude : magnitude;
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 // A quoted value: optional sign and digits, blanks ignored (a tab is no blank here).
 Outcome parse_quoted(std::string_view line, size_t open) {
     size_t close = line.find(line[open], open + 1);
@@ -48,17 +34,8 @@ Outcome parse_quoted(std::string_view line, size_t open) {
     std::string compact;
     for (char c : line.substr(open + 1, close - open - 1))
         if (c != ' ') compact.push_back(c);
-    std::string_view text = compact;
-    bool negative = false;
-    if (!text.empty() && is_sign(text[0])) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return failure_of(conversion_error);
-    for (char c : text)
-        if (!is_digit(c)) return failure_of(conversion_error);
     int32_t v = 0;
-    if (!convert_integer(text, negative, v)) return failure_of(conversion_error);
+    if (!parse_int32(compact, v)) return failure_of(conversion_error);
     return value_of(v);
 }
 
@@ -167,10 +144,8 @@ Outcome parse_plain_value(std::string_view t) {
     if (!seen_digit || is_sign(t.back())) return failure_of(syntax_error);
     if (seen_point || seen_exponent) return convert_real(t);
     if (inner_sign) return failure_of(conversion_error);  // such as 5-3
-    bool negative = t[0] == '-';
-    std::string_view digits = is_sign(t[0]) ? t.substr(1) : t;
     int32_t v = 0;
-    if (!convert_integer(digits, negative, v)) return failure_of(conversion_error);
+    if (!parse_int32(t, v)) return failure_of(conversion_error);  // out of range
     return value_of(v);
 }
 
@@ -195,7 +170,7 @@ Outcome parse_unquoted(std::string_view token) {
 AnswerOutcome parse_answer_line(std::string_view line) {
     size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
-    if (i == line.size()) return {Outcome::blank, 0};
+    if (i == line.size()) return {Outcome::blank};
     const char first = line[i];
     if (first == '/' || first == ',') return unchanged;
     if (first == '\'' || first == '"') return parse_quoted(line, i);

@@ -1,6 +1,10 @@
 // The questions of the dialogue, asked until the answers make a run the program can do.
-#include "driver/driver.h"
-#include "report/report.h"
+#include "driver/dialogue.h"
+
+#include "driver/answers.h"
+#include "text/layouts.h"
+
+#include <limits>
 
 namespace {
 
@@ -15,32 +19,29 @@ constexpr std::string_view invalid_values_line =
 constexpr std::string_view too_many_combinations_line =
     "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
 
-constexpr int64_t int32_max = 2147483647;
+constexpr int64_t int32_max = std::numeric_limits<int32_t>::max();
 
-void ask(std::string_view prompt) {
+void ask(Console& console, std::string_view prompt) {
     const FieldValue values[] = {text_value(prompt)};
-    render_line(console_output(), prompt_layout, values, true);
+    render_line(console.output, prompt_layout, values, true);
 }
 
 // Asks until the reply supplies a value.
-int32_t ask_for_value(std::string_view prompt) {
+int32_t ask_for_value(Console& console, std::string_view prompt) {
     int32_t value = 0;
     do {
-        ask(prompt);
-    } while (!read_integer_answer(value));
+        ask(console, prompt);
+    } while (!read_integer_answer(console, value));
     return value;
 }
 
-void say(std::string_view line) { destination_append(console_output(), line.data(), line.size()); }
+void say(Console& console, std::string_view line) {
+    destination_append(console.output, line.data(), line.size());
+}
 
 // F to the power N, computed exactly, is above the 32-bit range.
 bool too_many_combinations(int32_t faces, int32_t dice) {
-    int64_t power = 1;
-    for (int32_t i = 0; i < dice && faces > 1; ++i) {
-        power *= faces;
-        if (power > int32_max) return true;
-    }
-    return false;
+    return power_up_to(faces, dice, int32_max) > int32_max;
 }
 
 // Arrays this large cannot be had: the allocation reports it, so the answers stand.
@@ -54,27 +55,29 @@ bool outside_domain(int32_t dice, int32_t faces) {
 
 }  // namespace
 
-void run_dialogue(RunSettings& settings, std::string& random_reply) {
-    settings.mode = 2;
+void run_dialogue(Console& console, RunSettings& settings, std::string& random_reply) {
+    // No mode yet: a first reply without a value asks again.
+    int32_t mode = 2;
     do {
-        ask(mode_prompt);
-        read_integer_answer(settings.mode);
-    } while (settings.mode != 0 && settings.mode != 1);
+        ask(console, mode_prompt);
+        read_integer_answer(console, mode);
+    } while (mode != 0 && mode != 1);
+    settings.mode = mode == 1 ? Mode::systematic : Mode::statistical;
 
-    if (settings.mode == 0) {
-        ask(random_prompt);
-        random_reply = read_answer_line();
-        settings.trial_count = ask_for_value(throws_prompt);
+    if (settings.mode == Mode::statistical) {
+        ask(console, random_prompt);
+        random_reply = read_answer_line(console);
+        settings.trial_count = ask_for_value(console, throws_prompt);
     }
     for (;;) {
-        settings.dice_count = ask_for_value(dice_prompt);
-        settings.face_count = ask_for_value(faces_prompt);
-        int32_t dice = settings.dice_count, faces = settings.face_count;
+        settings.dice_count = ask_for_value(console, dice_prompt);
+        settings.face_count = ask_for_value(console, faces_prompt);
+        const int32_t dice = settings.dice_count, faces = settings.face_count;
         if (beyond_any_array(dice, faces)) return;
         if (outside_domain(dice, faces)) {
-            say(invalid_values_line);
-        } else if (settings.mode == 1 && too_many_combinations(faces, dice)) {
-            say(too_many_combinations_line);
+            say(console, invalid_values_line);
+        } else if (settings.mode == Mode::systematic && too_many_combinations(faces, dice)) {
+            say(console, too_many_combinations_line);
         } else {
             return;
         }

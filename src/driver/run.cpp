@@ -1,10 +1,20 @@
 // The run, in one pass: banner, dialogue, results files, arrays, trials, rows, end.
-#include "driver/driver.h"
+#include "driver/run.h"
+
+#include "core/destination.h"
+#include "core/interrupts.h"
+#include "core/run_arrays.h"
+#include "driver/console.h"
+#include "driver/dialogue.h"
+#include "driver/seed.h"
 #include "engine/engine.h"
-#include "report/report.h"
+#include "engine/random_source.h"
+#include "engine/tables.h"
+#include "report/results_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -28,42 +38,27 @@ void hold_closed_standard_streams() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);
 }
 
-void write_banner() {
+void open_console(Console& console, MemoryBudget& budget) {
+    console.input.fd = 0;
+    console.input.budget = &budget;
+    console.output.fd = 1;
+    console.output.unit = -1;
+    console.output.name = "CONOUT$";
+    console.output.interactive = isatty(1) == 1;
+    register_open_destination(console.output);
+}
+
+void write_banner(Destination& console) {
     static constexpr std::string_view banner =
         " ==============================================================================\r\n"
         "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
         " ==============================================================================\r\n";
-    destination_append(console_output(), banner.data(), banner.size());
+    destination_append(console, banner.data(), banner.size());
 }
 
-// The seven arrays, in their fixed order; sizes follow the wrapping 32-bit arithmetic of the
-// settings, so answers beyond any array reach the size check unchanged.
-void allocate_arrays(const RunSettings& settings, TrialEngine& engine) {
-    const int32_t n = settings.dice_count, f = settings.face_count;
-    const auto nf = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(f));
-    const uint64_t dice = n > 0 ? static_cast<uint64_t>(n) : 0;
-    const uint64_t faces = f > 0 ? static_cast<uint64_t>(f) : 0;
-    const uint64_t sums =
-        n > nf ? 0
-               : static_cast<uint64_t>(static_cast<uint32_t>(nf) - static_cast<uint32_t>(n) + 1u);
-
-    Tallies& t = engine.tallies;
-    engine.dice.faces = static_cast<int32_t*>(allocate_run_array(dice, 4));
-    engine.dice.dice_count = n;
-    t.at_least_counts = static_cast<int32_t*>(allocate_run_array(faces, 4));
-    t.at_least_probabilities = static_cast<double*>(allocate_run_array(faces, 8));
-    t.previous_at_least_probabilities = static_cast<double*>(allocate_run_array(faces, 8));
-    t.sum_counts = static_cast<int32_t*>(allocate_run_array(sums, 4));
-    t.sum_probabilities = static_cast<double*>(allocate_run_array(sums, 8));
-    t.previous_sum_probabilities = static_cast<double*>(allocate_run_array(sums, 8));
-    // Fresh pages are zero: the count tables and the previous probability tables start cleared.
-    t.dice_count = n;
-    t.face_count = f;
-    t.sum_size = sums;
-}
-
+// The number of throws of the first run of the trial loop, and whether it is automatic mode.
 void choose_trial_count(RunSettings& settings) {
-    if (settings.mode == 1) {
+    if (settings.mode == Mode::systematic) {
         settings.trial_count = integer_power(settings.face_count, settings.dice_count);
         settings.auto_trials = false;
     } else if (settings.trial_count == 0) {
@@ -76,31 +71,34 @@ void choose_trial_count(RunSettings& settings) {
 
 }  // namespace
 
-int run_program() {
+int run_program(int, char**) {
     set_floating_point_mode();
     hold_closed_standard_streams();
     install_interrupt_handlers();
     install_memory_failure_handler();
-    write_banner();
+
+    MemoryBudget budget;
+    Console console;
+    open_console(console, budget);
+    write_banner(console.output);
 
     RunSettings settings;
     std::string random_reply;
-    run_dialogue(settings, random_reply);
-
-    TrialEngine engine;
-    engine.settings = &settings;
-    if (settings.mode == 0) {
-        SeedPair pair = seed_from_reply(random_reply);
-        seed(engine.random, pair.first, pair.second);
+    run_dialogue(console, settings, random_reply);
+    RandomSource random;
+    if (settings.mode == Mode::statistical) {
+        const SeedPair pair = seed_from_reply(random_reply);
+        seed(random, pair.first, pair.second);
     }
 
-    open_results_files();
-    allocate_arrays(settings, engine);
+    ResultsFiles files;
+    open_results_files(files);
+    RunTables tables = allocate_run_tables(settings, budget);
     choose_trial_count(settings);
-    run_engine(engine);
-    write_results(settings, engine.tallies, engine.smallest_sum_probability);
+    const EngineResult found = run_engine(settings, tables, random, console.output);
+    write_results(files, settings, tables.tallies, found);
 
-    destination_flush(console_output());
-    close_results_files();
+    close_destination(console.output);
+    close_results_files(files);
     return 0;
 }

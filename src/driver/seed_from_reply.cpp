@@ -1,7 +1,9 @@
 // The random-number reply becomes the seed pair: a nonzero 32-bit integer is spread over both
 // words by a 64-bit mixing function, so nearby numbers give unrelated sequences; every other
 // reply keeps the standard sequence of the seed (0, 0).
-#include "driver/driver.h"
+#include "driver/seed.h"
+
+#include "driver/answers.h"
 
 namespace {
 
@@ -11,24 +13,6 @@ std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-// Optional sign and decimal digits within the 32-bit range.
-bool parse_int32(std::string_view text, int64_t& value) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return false;
-    int64_t magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > (int64_t{1} << 31)) return false;
-    }
-    value = negative ? -magnitude : magnitude;
-    return value >= -2147483648LL && value <= 2147483647LL;
 }
 
 uint64_t mix64(uint64_t x) {
@@ -41,9 +25,9 @@ uint64_t mix64(uint64_t x) {
 }  // namespace
 
 SeedPair seed_from_reply(std::string_view reply) {
-    int64_t value = 0;
+    int32_t value = 0;
     if (!parse_int32(trim_blanks(reply), value) || value == 0) return {0, 0};
-    uint64_t word = static_cast<uint32_t>(static_cast<int32_t>(value));
+    const uint64_t word = static_cast<uint32_t>(value);
     uint64_t z = mix64(word);
     return {static_cast<uint32_t>(z), static_cast<uint32_t>(z >> 32)};
 }

@@ -7,9 +7,8 @@
 //
 // With a face count so large that one round of die 1 does not fit a block (k = 1 and the
 // block is a slice of die 1's values), die 1's field is rewritten in every line as well.
-#include "driver/driver.h"
-#include "engine/fast_trials.h"
-#include "report/report.h"
+#include "core/interrupts.h"
+#include "fast_trials.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,11 +45,9 @@ struct Enumeration {
 
 // The one combination of one face (any number of dice, 1000 to a line) or of no dice.
 void echo_all_ones(int32_t dice, Destination& out) {
-    static char line[4 * 1000 + 2];
-    if (line[0] == 0) {
-        for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
-        std::memcpy(line + 4000, "\r\n", 2);
-    }
+    char line[4 * 1000 + 2];
+    for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
+    std::memcpy(line + 4000, "\r\n", 2);
     int32_t left = dice;
     for (; left > 1000; left -= 1000) {
         destination_append(out, line, sizeof line);
@@ -94,19 +91,11 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
         char* line = e.block.data() + j * e.line_length;
         for (int32_t i = 0; i < dice; ++i) put_field(line + 4 * i, i < e.inner ? inner_faces[i] : 1);
         std::memcpy(line + 4 * dice, "\r\n", 2);
-        if (e.whole) {  // next inner combination
-            int32_t i = 0;
-            while (i < e.inner && inner_faces[i] == faces) inner_faces[i++] = 1;
-            if (i < e.inner) ++inner_faces[i];
-        }
+        if (e.whole) odometer_step({inner_faces, static_cast<size_t>(e.inner)}, faces);
     }
     if (!e.whole) return;
     e.power.resize(static_cast<size_t>(faces) + 1);
-    for (int32_t h = 0; h <= faces; ++h) {
-        int64_t p = 1;
-        for (int32_t i = 0; i < e.inner; ++i) p *= h;
-        e.power[h] = p;
-    }
+    for (int32_t h = 0; h <= faces; ++h) e.power[h] = power_up_to(h, e.inner, e.lines);
     // Sums of k dice, one die at a time: each new die spreads every count over F sums.
     e.inner_sums.assign(1, 1);
     for (int32_t i = 0; i < e.inner; ++i) {
@@ -121,8 +110,8 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
 // highest h gives the throw max(h, M); there are h^k - (h - 1)^k inner parts with highest h.
 void tally_block(const Enumeration& e, Tallies& t) {
     const int32_t m = e.outer_highest;
-    int32_t* highest = t.at_least_counts;
-    int32_t* sums = t.sum_counts + (e.outer_sum + e.inner - e.dice);  // index of inner sum k
+    int32_t* highest = t.at_least_counts.data();
+    int32_t* sums = t.sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
     if (e.whole) {
         if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
         for (int32_t h = m + 1; h <= e.faces; ++h)
@@ -153,17 +142,10 @@ void echo_block(Enumeration& e, Destination& out) {
 // last one.
 bool next_outer(Enumeration& e) {
     const int32_t outer_dice = e.dice - e.inner;
-    int32_t i = 0;
-    while (i < outer_dice && e.outer[i] == e.faces) {
-        e.outer[i] = 1;
-        set_outer_field(e, i);
-        e.outer_sum -= e.faces - 1;
-        ++i;
-    }
-    if (i == outer_dice) return false;
-    ++e.outer[i];
-    set_outer_field(e, i);
-    ++e.outer_sum;
+    const int32_t raised = odometer_step({e.outer, static_cast<size_t>(outer_dice)}, e.faces);
+    if (raised == outer_dice) return false;
+    for (int32_t i = 0; i <= raised; ++i) set_outer_field(e, i);
+    e.outer_sum += 1 - raised * (e.faces - 1);
     e.outer_highest = *std::max_element(e.outer, e.outer + outer_dice);
     return true;
 }
@@ -181,10 +163,11 @@ int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
     return inner;
 }
 
-void all_combinations(Tallies& tallies, DiceThrow& dice, int32_t face_count, Destination& out) {
-    const int32_t n = dice.dice_count;
+void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
+                      Destination& out) {
+    const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
-        for (int32_t i = 0; i < n; ++i) dice.faces[i] = 1;
+        std::fill(dice.begin(), dice.end(), 1);
         if (n == 0) destination_append(out, "\r\n", 2);
         else echo_all_ones(n, out);
         if (n > 0) ++tallies.at_least_counts[0];
@@ -198,5 +181,5 @@ void all_combinations(Tallies& tallies, DiceThrow& dice, int32_t face_count, Des
         echo_block(e, out);
         check_interrupt();
     } while (next_outer(e));
-    for (int32_t i = 0; i < n; ++i) dice.faces[i] = face_count;
+    std::fill(dice.begin(), dice.end(), face_count);
 }

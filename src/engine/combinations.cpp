@@ -1,7 +1,8 @@
 // Systematic mode: the power that counts the combinations, the odometer that walks them, and
 // the echo of each one.
-#include "engine/engine.h"
-#include "report/report.h"
+#include "engine/trials.h"
+#include "fast_trials.h"
+#include "text/layouts.h"
 
 #include <vector>
 
@@ -19,21 +20,34 @@ int32_t integer_power(int32_t base, int32_t exponent) {
     return static_cast<int32_t>(result);
 }
 
-void next_combination(DiceThrow& dice, int32_t face_count, int32_t trial_number) {
-    int32_t* faces = dice.faces;
-    int32_t n = dice.dice_count;
-    if (trial_number == 1) {
-        for (int32_t i = 0; i < n; ++i) faces[i] = 1;
-        return;
+int64_t power_up_to(int64_t base, int32_t exponent, int64_t limit) {
+    if (base <= 1) return exponent == 0 ? 1 : base;  // 0^n is 0, 1^n is 1
+    int64_t power = 1;
+    for (int32_t i = 0; i < exponent; ++i) {
+        if (power > limit / base) return limit + 1;
+        power *= base;
     }
-    int32_t j = 0;
-    while (j < n && faces[j] == face_count) faces[j++] = 1;
-    if (j < n) ++faces[j];
+    return power;
 }
 
-void echo_combination(const DiceThrow& dice) {
-    static std::vector<FieldValue> values;
-    values.clear();
-    for (int32_t i = 0; i < dice.dice_count; ++i) values.push_back(integer_value(dice.faces[i]));
-    render_line(console_output(), echo_layout, values, false);
+int32_t odometer_step(std::span<int32_t> dice, int32_t face_count) {
+    size_t j = 0;
+    while (j < dice.size() && dice[j] == face_count) dice[j++] = 1;
+    if (j < dice.size()) ++dice[j];
+    return static_cast<int32_t>(j);
+}
+
+void next_combination(std::span<int32_t> dice, int32_t face_count, int32_t trial_number) {
+    if (trial_number == 1) {
+        for (int32_t& face : dice) face = 1;
+        return;
+    }
+    odometer_step(dice, face_count);
+}
+
+void echo_combination(Destination& console, std::span<const int32_t> dice) {
+    std::vector<FieldValue> values;
+    values.reserve(dice.size());
+    for (int32_t face : dice) values.push_back(integer_value(face));
+    render_line(console, echo_layout, values, false);
 }

@@ -1,17 +1,18 @@
 // The outer loop of the engine: one run of the trial loop, or batches of 10000 throws until no
 // probability moves by more than the tolerance.
-#include "driver/driver.h"
+#include "core/interrupts.h"
 #include "engine/engine.h"
-#include "report/report.h"
+#include "text/layouts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // The largest |a - b| over the table; differences that are not numbers are passed over.
-double largest_difference(const double* current, const double* previous, size_t count) {
+double largest_difference(const RunArray<double>& current, const RunArray<double>& previous) {
     double largest = 0.0;
-    in_slices(count, [&](size_t begin, size_t end) {
+    in_slices(current.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             double difference = std::fabs(current[i] - previous[i]);
             if (difference > largest) largest = difference;
@@ -20,64 +21,67 @@ double largest_difference(const double* current, const double* previous, size_t 
     return largest;
 }
 
-void copy_table(double* to, const double* from, size_t count) {
-    in_slices(count, [&](size_t begin, size_t end) {
+void copy_table(const RunArray<double>& to, const RunArray<double>& from) {
+    in_slices(from.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) to[i] = from[i];
     });
 }
 
-void write_progress_line(int32_t iteration, double at_least_error) {
+void write_progress_line(Destination& console, int32_t iteration, double at_least_error) {
     const FieldValue values[] = {text_value(">> Iterazione "), integer_value(iteration),
                                  text_value("Error = "), real_value(at_least_error)};
-    render_line(console_output(), progress_layout, values, false);
+    render_line(console, progress_layout, values, false);
     // Someone watching a terminal wants to see each batch announced as it starts.
-    if (console_is_terminal()) destination_flush(console_output());
+    if (console.interactive) destination_flush(console);
 }
 
-void write_limit_line() {
+void write_limit_line(Destination& console) {
     static constexpr char line[] =
         " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate\r\n";
-    destination_append(console_output(), line, sizeof line - 1);
+    destination_append(console, line, sizeof line - 1);
+}
+
+// The next batch: the throws after the last run up to iteration x 10000.
+void move_window(Convergence& state) {
+    state.window.first = state.window.last + 1;
+    state.window.last = state.iteration * batch_size;
 }
 
 }  // namespace
 
-bool check_convergence(TrialEngine& engine) {
-    RunSettings& settings = *engine.settings;
+bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                       Destination& console) {
     if (!settings.auto_trials) return false;
-    Tallies& t = engine.tallies;
-    size_t faces = static_cast<size_t>(t.face_count);
-    ++engine.iteration;
-    if (engine.iteration > 1) {
-        double sum_error =
-            largest_difference(t.sum_probabilities, t.previous_sum_probabilities, t.sum_size);
-        double at_least_error = largest_difference(t.at_least_probabilities,
-                                                   t.previous_at_least_probabilities, faces);
-        if (!(at_least_error > convergence_tolerance || sum_error > convergence_tolerance))
-            return false;
-        if (int64_t{engine.iteration} * batch_size > INT32_MAX) {
-            write_limit_line();
-            return false;
-        }
-        engine.first_trial = settings.trial_count + 1;
-        settings.trial_count = engine.iteration * batch_size;
-        copy_table(t.previous_sum_probabilities, t.sum_probabilities, t.sum_size);
-        copy_table(t.previous_at_least_probabilities, t.at_least_probabilities, faces);
-        write_progress_line(engine.iteration, at_least_error);
+    ++state.iteration;
+    if (state.iteration == 1) {  // the first check goes on at once, with an empty run
+        move_window(state);
         return true;
     }
-    engine.first_trial = settings.trial_count + 1;
-    settings.trial_count = engine.iteration * batch_size;
+    const double sum_error =
+        largest_difference(tallies.sum_probabilities, tallies.previous_sum_probabilities);
+    const double at_least_error = largest_difference(tallies.at_least_probabilities,
+                                                     tallies.previous_at_least_probabilities);
+    if (!(at_least_error > convergence_tolerance || sum_error > convergence_tolerance))
+        return false;
+    if (int64_t{state.iteration} * batch_size > std::numeric_limits<int32_t>::max()) {
+        write_limit_line(console);
+        return false;
+    }
+    move_window(state);
+    copy_table(tallies.previous_sum_probabilities, tallies.sum_probabilities);
+    copy_table(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
+    write_progress_line(console, state.iteration, at_least_error);
     return true;
 }
 
-void run_engine(TrialEngine& engine) {
-    RunSettings& settings = *engine.settings;
-    engine.faces = static_cast<double>(settings.face_count);
-    engine.iteration = 0;
-    engine.first_trial = 1;
+EngineResult run_engine(const RunSettings& settings, RunTables& tables, RandomSource& random,
+                        Destination& console) {
+    TrialContext context{settings, tables, random, console};
+    Convergence state{0, {1, settings.trial_count}};
+    double smallest_sum = 0.0;
     do {
-        run_trials(engine, engine.first_trial, settings.trial_count);
-        engine.smallest_sum_probability = compute_probabilities(engine.tallies, settings.trial_count);
-    } while (check_convergence(engine));
+        run_trials(context, state.window);
+        smallest_sum = compute_probabilities(tables.tallies, state.window.last);
+    } while (check_convergence(settings, state, tables.tallies, console));
+    return {smallest_sum, smallest_positive(tables.tallies.at_least_probabilities.span())};
 }

@@ -3,20 +3,16 @@
 // Two multiplicative congruential generators with prime moduli 2147483563 and 2147483399 are
 // stepped together and combined by subtraction modulo 2147483562; the 32-bit products follow
 // Schrage's decomposition, so no intermediate value leaves the signed 32-bit range.
-#include "engine/engine.h"
+#include "engine/random_source.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t m1 = 2147483563, a1 = 40014, q1 = 53668, r1 = 12211;
-constexpr int32_t m2 = 2147483399, a2 = 40692, q2 = 52774, r2 = 3791;
-constexpr int32_t combination_modulus = 2147483562;
-
-int32_t step(int32_t s, int32_t m, int32_t a, int32_t q, int32_t r) {
-    int32_t k = s / q;
-    s = a * (s - k * q) - k * r;
-    return s < 0 ? s + m : s;
+int32_t step(int32_t s, const GeneratorComponent& c) {
+    const int32_t k = s / c.quotient;
+    s = c.multiplier * (s - k * c.quotient) - k * c.remainder;
+    return s < 0 ? s + c.modulus : s;
 }
 
 double combine(int32_t s1, int32_t s2) {
@@ -25,35 +21,44 @@ double combine(int32_t s1, int32_t s2) {
     return static_cast<double>(z) * uniform_scale;
 }
 
-// x mod (2^31 - c) for x < 2^62, by folding the high bits twice.
-uint64_t reduce(uint64_t x, uint64_t c) {
-    const uint64_t m = (uint64_t{1} << 31) - c;
+// x mod m for m = 2^31 - c and x < 2^62: 2^31 is c modulo m, so the high bits fold down
+// twice, and one subtraction finishes.
+int32_t reduce(uint64_t x, const GeneratorComponent& component) {
+    const uint64_t m = static_cast<uint64_t>(component.modulus);
+    const uint64_t c = (uint64_t{1} << 31) - m;
     x = (x & 0x7FFFFFFF) + (x >> 31) * c;
     x = (x & 0x7FFFFFFF) + (x >> 31) * c;
-    return x >= m ? x - m : x;
+    return static_cast<int32_t>(x >= m ? x - m : x);
+}
+
+int32_t seeded_word(uint32_t word, const GeneratorComponent& c) {
+    const auto top = static_cast<uint32_t>(c.modulus - 1);
+    return static_cast<int32_t>(word == 0 ? top : (word - 1) % top + 1);
 }
 
 }  // namespace
 
 void seed(RandomSource& source, uint32_t first, uint32_t second) {
-    source.s1 = first == 0 ? 2147483562 : static_cast<int32_t>((first - 1) % 2147483562u + 1);
-    source.s2 = second == 0 ? 2147483398 : static_cast<int32_t>((second - 1) % 2147483398u + 1);
+    source.s1 = seeded_word(first, first_component);
+    source.s2 = seeded_word(second, second_component);
 }
 
 double next_uniform(RandomSource& source) {
-    source.s1 = step(source.s1, m1, a1, q1, r1);
-    source.s2 = step(source.s2, m2, a2, q2, r2);
+    source.s1 = step(source.s1, first_component);
+    source.s2 = step(source.s2, second_component);
     return combine(source.s1, source.s2);
 }
 
 std::pair<double, double> next_uniform_pair(RandomSource& source) {
-    // Both lanes from the current state: one step ahead, and two steps ahead by the squared
-    // multipliers 40014^2 mod m1 and 40692^2 mod m2.
-    uint64_t s1 = static_cast<uint64_t>(source.s1), s2 = static_cast<uint64_t>(source.s2);
-    auto one1 = static_cast<int32_t>(reduce(s1 * 40014u, 85));
-    auto two1 = static_cast<int32_t>(reduce(s1 * 1601120196u, 85));
-    auto one2 = static_cast<int32_t>(reduce(s2 * 40692u, 249));
-    auto two2 = static_cast<int32_t>(reduce(s2 * 1655838864u, 249));
+    // Both lanes from the current state: one step ahead by the multipliers, two steps ahead by
+    // their squares.
+    const auto s1 = static_cast<uint64_t>(source.s1), s2 = static_cast<uint64_t>(source.s2);
+    const auto& c1 = first_component;
+    const auto& c2 = second_component;
+    const int32_t one1 = reduce(s1 * static_cast<uint64_t>(c1.multiplier), c1);
+    const int32_t two1 = reduce(s1 * static_cast<uint64_t>(c1.multiplier_squared), c1);
+    const int32_t one2 = reduce(s2 * static_cast<uint64_t>(c2.multiplier), c2);
+    const int32_t two2 = reduce(s2 * static_cast<uint64_t>(c2.multiplier_squared), c2);
     source.s1 = two1;
     source.s2 = two2;
     return {combine(one1, one2), combine(two1, two2)};
@@ -65,13 +70,13 @@ int32_t face_from_uniform(double u, double faces) {
     return static_cast<int32_t>(std::floor(t));
 }
 
-void random_throw(RandomSource& source, DiceThrow& dice, double faces) {
-    int32_t n = dice.dice_count;
-    int32_t i = 0;
+void random_throw(RandomSource& source, std::span<int32_t> dice, double faces) {
+    const size_t n = dice.size();
+    size_t i = 0;
     for (; i + 1 < n; i += 2) {
         auto [u, v] = next_uniform_pair(source);
-        dice.faces[i] = face_from_uniform(u, faces);
-        dice.faces[i + 1] = face_from_uniform(v, faces);
+        dice[i] = face_from_uniform(u, faces);
+        dice[i + 1] = face_from_uniform(v, faces);
     }
-    if (i < n) dice.faces[i] = face_from_uniform(next_uniform(source), faces);
+    if (i < n) dice[i] = face_from_uniform(next_uniform(source), faces);
 }

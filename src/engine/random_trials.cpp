@@ -1,7 +1,7 @@
 // Statistical mode through the lanes: the throws of a run go out in chunks of 16 runs of
 // contiguous throws, one run per lane, and the few throws left over take the single step.
-#include "driver/driver.h"
-#include "engine/fast_trials.h"
+#include "core/interrupts.h"
+#include "fast_trials.h"
 
 #include <algorithm>
 
@@ -15,9 +15,7 @@ constexpr int64_t dice_per_lane_chunk = 65536;
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
 // A limit of 1024 (own copies for 1d1000 as well) made no difference.
 constexpr int32_t private_table_limit = 256;
-alignas(64) int32_t lane_copies[2 * lane_count * private_table_limit];
-int32_t* const first_copies = lane_copies;
-int32_t* const second_copies = lane_copies + lane_count * private_table_limit;
+constexpr size_t scratch_size = 2 * lane_count * private_table_limit;
 // The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
 constexpr int32_t joint_table_limit = 2 * private_table_limit;
 
@@ -37,38 +35,42 @@ CountTable table_for(int32_t* shared, int32_t* copies, int32_t size, int32_t hig
     return {own ? copies : shared, highest_weight, sum_weight, own ? size : 0};
 }
 
-TallyPlan plan_tally(Tallies& t) {
-    const int32_t faces = t.face_count, sums = static_cast<int32_t>(t.sum_size);
-    if (t.dice_count == 1)
-        return {Layout::sums_only, {table_for(t.sum_counts, first_copies, sums, 0, 1), {}}};
+TallyPlan plan_tally(Tallies& t, int32_t dice, int32_t* scratch) {
+    const auto faces = static_cast<int32_t>(t.at_least_counts.size());
+    const auto sums = static_cast<int32_t>(t.sum_counts.size());
+    int32_t* const first_copies = scratch;
+    int32_t* const second_copies = scratch + lane_count * private_table_limit;
+    if (dice == 1)
+        return {Layout::sums_only, {table_for(t.sum_counts.data(), first_copies, sums, 0, 1), {}}};
     if (int64_t{faces} * sums <= joint_table_limit)
-        return {Layout::joint, {{lane_copies, sums, 1, faces * sums}, {}}};
-    return {Layout::both, {table_for(t.at_least_counts, first_copies, faces, 1, 0),
-                           table_for(t.sum_counts, second_copies, sums, 0, 1)}};
+        return {Layout::joint, {{scratch, sums, 1, faces * sums}, {}}};
+    return {Layout::both, {table_for(t.at_least_counts.data(), first_copies, faces, 1, 0),
+                           table_for(t.sum_counts.data(), second_copies, sums, 0, 1)}};
 }
 
 // Adds the lanes' copies of a table into it and clears them.
-void merge_copies(const CountTable& table, int32_t* into, int32_t size) {
+void merge_copies(const CountTable& table, const RunArray<int32_t>& into) {
     if (table.lane_stride == 0) return;  // counted in place
+    const size_t size = into.size();
     for (int lane = 0; lane < lane_count; ++lane) {
         int32_t* copy = table.counts + lane * size;
-        for (int32_t i = 0; i < size; ++i) into[i] += copy[i];
+        for (size_t i = 0; i < size; ++i) into[i] += copy[i];
         std::fill(copy, copy + size, 0);
     }
 }
 
 void finish_tally(const TallyPlan& plan, Tallies& t) {
-    const int32_t faces = t.face_count, sums = static_cast<int32_t>(t.sum_size);
+    const size_t faces = t.at_least_counts.size(), sums = t.sum_counts.size();
     switch (plan.layout) {
     case Layout::sums_only:
-        merge_copies(plan.tally.first, t.sum_counts, sums);
-        std::copy(t.sum_counts, t.sum_counts + sums, t.at_least_counts);
+        merge_copies(plan.tally.first, t.sum_counts);
+        std::copy(t.sum_counts.data(), t.sum_counts.data() + sums, t.at_least_counts.data());
         break;
     case Layout::joint:
         for (int lane = 0; lane < lane_count; ++lane) {
             int32_t* copy = plan.tally.first.counts + lane * faces * sums;
-            for (int32_t h = 0; h < faces; ++h) {
-                for (int32_t s = 0; s < sums; ++s) {
+            for (size_t h = 0; h < faces; ++h) {
+                for (size_t s = 0; s < sums; ++s) {
                     t.at_least_counts[h] += copy[h * sums + s];
                     t.sum_counts[s] += copy[h * sums + s];
                 }
@@ -77,34 +79,36 @@ void finish_tally(const TallyPlan& plan, Tallies& t) {
         }
         break;
     case Layout::both:
-        merge_copies(plan.tally.first, t.at_least_counts, faces);
-        merge_copies(plan.tally.second, t.sum_counts, sums);
+        merge_copies(plan.tally.first, t.at_least_counts);
+        merge_copies(plan.tally.second, t.sum_counts);
         break;
     }
 }
 
 }  // namespace
 
-void random_trials_bulk(TrialEngine& engine, int64_t throws, BulkPath path) {
-    Tallies& t = engine.tallies;
-    const int32_t dice = t.dice_count;
-    if (dice == 0) {  // no reals are drawn; every throw has the sum 0
+void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
+    Tallies& t = context.tables.tallies;
+    const std::span<int32_t> dice = context.tables.dice.faces.span();
+    if (dice.empty()) {  // no reals are drawn; every throw has the sum 0
         t.sum_counts[0] += static_cast<int32_t>(throws);
         return;
     }
-    const TallyPlan plan = plan_tally(t);
-    const int64_t most_per_lane = std::max<int64_t>(1, dice_per_lane_chunk / dice);
+    if (context.lane_scratch.empty()) context.lane_scratch.assign(scratch_size, 0);
+    const auto dice_count = static_cast<int32_t>(dice.size());
+    const TallyPlan plan = plan_tally(t, dice_count, context.lane_scratch.data());
+    const int64_t most_per_lane = std::max<int64_t>(1, dice_per_lane_chunk / dice_count);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
-        LaneStates lanes = lane_starts(engine.random, static_cast<uint64_t>(per_lane * dice));
-        lane_throws(path, lanes, per_lane, dice, engine.faces, plan.tally);
-        engine.random = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
+        LaneStates lanes = lane_starts(context.random, static_cast<uint64_t>(per_lane * dice_count));
+        lane_throws(path, lanes, per_lane, dice_count, context.faces, plan.tally);
+        context.random = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
         check_interrupt();
     }
     finish_tally(plan, t);
     for (; throws > 0; --throws) {
-        random_throw(engine.random, engine.dice, engine.faces);
-        tally_by_highest(t, engine.dice);
+        random_throw(context.random, dice, context.faces);
+        tally_by_highest(t, dice);
     }
 }

@@ -1,26 +1,25 @@
 // Counting throws, and turning the counts into probabilities.
-#include "engine/engine.h"
+#include "core/interrupts.h"
+#include "engine/trials.h"
 
-#include <cmath>
 #include <limits>
 
-void tally_throw(Tallies& tallies, const DiceThrow& dice) {
-    int32_t n = dice.dice_count;
-    if (n > 0) {
-        int32_t highest = dice.faces[0];
-        for (int32_t i = 1; i < n; ++i)
-            if (dice.faces[i] > highest) highest = dice.faces[i];
-        for (int32_t k = 1; k <= highest; ++k) ++tallies.at_least_counts[k - 1];
+void tally_throw(Tallies& tallies, std::span<const int32_t> dice) {
+    if (!dice.empty()) {
+        int32_t highest = dice[0];
+        for (int32_t face : dice) highest = face > highest ? face : highest;
+        for (int32_t k = 1; k <= highest; ++k) ++tallies.at_least_counts[static_cast<size_t>(k - 1)];
     }
     int32_t sum = 0;
-    for (int32_t i = 0; i < n; ++i) sum += dice.faces[i];
-    ++tallies.sum_counts[sum - tallies.dice_count];
+    for (int32_t face : dice) sum += face;
+    // The sum table starts at the smallest sum, every die at 1.
+    ++tallies.sum_counts[static_cast<size_t>(sum - static_cast<int32_t>(dice.size()))];
 }
 
-double smallest_positive(const double* values, size_t count) {
+double smallest_positive(std::span<const double> values) {
     double smallest = std::numeric_limits<double>::infinity();
     bool kept = false;
-    in_slices(count, [&](size_t begin, size_t end) {
+    in_slices(values.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (values[i] > 0.0 && values[i] < smallest) {  // zero, negative, NaN fail the test
                 smallest = values[i];
@@ -33,14 +32,14 @@ double smallest_positive(const double* values, size_t count) {
 
 double compute_probabilities(Tallies& tallies, int32_t trial_count) {
     const double t = static_cast<double>(trial_count);
-    auto divide = [t](double* probabilities, const int32_t* counts, size_t count) {
-        in_slices(count, [&](size_t begin, size_t end) {
+    // One division each, never a product with 1 / t: the last bit shows in the rows.
+    auto divide = [t](const RunArray<double>& probabilities, const RunArray<int32_t>& counts) {
+        in_slices(counts.size(), [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 probabilities[i] = static_cast<double>(counts[i]) / t;
         });
     };
-    divide(tallies.sum_probabilities, tallies.sum_counts, tallies.sum_size);
-    divide(tallies.at_least_probabilities, tallies.at_least_counts,
-           static_cast<size_t>(tallies.face_count));
-    return smallest_positive(tallies.sum_probabilities, tallies.sum_size);
+    divide(tallies.sum_probabilities, tallies.sum_counts);
+    divide(tallies.at_least_probabilities, tallies.at_least_counts);
+    return smallest_positive(tallies.sum_probabilities.span());
 }

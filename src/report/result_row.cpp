@@ -1,6 +1,7 @@
 // The data row of the results files, formatted straight into a byte buffer: the same bytes
 // as render_result_row (row_layout through render_lines), without a value list or a string.
-#include "report/report.h"
+#include "report/results_files.h"
+#include "text/fields.h"
 
 #include <cstring>
 #include <string>
@@ -42,8 +43,7 @@ uint64_t rounded_tenths(double x) {
 void put_percentage(char* start, double x) {
     constexpr int width = 20;
     if (!(x >= 0.0 && x < 0x1p53)) {  // negative, huge or not a number: the general renderer
-        static std::string field;     // keeps its capacity: no allocation after the first
-        field.clear();
+        std::string field;
         render_fixed_field(field, width, 1, x);
         std::memcpy(start, field.data(), width);
         return;

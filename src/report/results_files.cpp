@@ -1,11 +1,14 @@
 // results.txt (by face value) and sum_results.txt (by sum).
-#include "driver/driver.h"
-#include "engine/engine.h"
-#include "report/report.h"
+#include "report/results_files.h"
+
+#include "core/failure.h"
+#include "core/interrupts.h"
+#include "text/layouts.h"
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <span>
 #include <unistd.h>
 
 namespace {
@@ -22,13 +25,13 @@ std::string full_path(const char* name) {
     return path + name;
 }
 
-int open_failure_number(int error) {
+Failure open_failure_of(int error) {
     switch (error) {
-    case EACCES: case EPERM: case EROFS: return 9;
-    case ENOENT: case ENOTDIR: return 29;
-    case ENXIO: case ENODEV: return 42;
-    case ENAMETOOLONG: case ELOOP: case EINVAL: return 43;
-    default: return 30;
+    case EACCES: case EPERM: case EROFS: return Failure::access_denied;
+    case ENOENT: case ENOTDIR: return Failure::file_not_found;
+    case ENXIO: case ENODEV: return Failure::no_such_device;
+    case ENAMETOOLONG: case ELOOP: case EINVAL: return Failure::bad_file_name;
+    default: return Failure::open_failure;
     }
 }
 
@@ -41,9 +44,10 @@ void create_file(Destination& file, int unit, const char* name) {
         if (fd >= 0) {
             file.fd = fd;
             file.whole_lines = true;
+            register_open_destination(file);
             return;
         }
-        if (errno != EINTR) fail_on_unit(open_failure_number(errno), unit, file.name);
+        if (errno != EINTR) fail_on_unit(open_failure_of(errno), unit, file.name);
         check_interrupt();
     }
 }
@@ -56,9 +60,9 @@ void write_header(Destination& file, std::string_view first_heading) {
     destination_flush(file);
 }
 
-void write_rows(Destination& file, int32_t first_value, const int32_t* counts,
-                const double* probabilities, size_t count, double smallest) {
-    for (size_t i = 0; i < count; ++i) {
+void write_rows(Destination& file, int32_t first_value, std::span<const int32_t> counts,
+                std::span<const double> probabilities, double smallest) {
+    for (size_t i = 0; i < counts.size(); ++i) {
         char* row = destination_reserve(file, result_row_capacity);
         destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
                                                    counts[i], probabilities[i], smallest));
@@ -67,21 +71,11 @@ void write_rows(Destination& file, int32_t first_value, const int32_t* counts,
 
 }  // namespace
 
-Destination& at_least_file() {
-    static Destination file;
-    return file;
-}
-
-Destination& sum_file() {
-    static Destination file;
-    return file;
-}
-
-void open_results_files() {
-    create_file(at_least_file(), 20, "results.txt");
-    write_header(at_least_file(), "Maggiore o uguale di");
-    create_file(sum_file(), 30, "sum_results.txt");
-    write_header(sum_file(), "Somma");
+void open_results_files(ResultsFiles& files) {
+    create_file(files.at_least, 20, "results.txt");
+    write_header(files.at_least, "Maggiore o uguale di");
+    create_file(files.sum, 30, "sum_results.txt");
+    write_header(files.sum, "Somma");
 }
 
 int32_t bar_length(double probability, double smallest) {
@@ -100,29 +94,22 @@ void render_result_row(std::string& text, int32_t value, int32_t count, double p
     values[3] = text_value("%");
     int32_t length = bar_length(probability, smallest);
     for (int32_t i = 0; i < length; ++i) values[4 + i] = text_value("x");
-    render_lines(text, row_layout, std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)),
-                 false);
+    render_lines(text, row_layout,
+                 std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)), false);
 }
 
-void write_results(const RunSettings& settings, const Tallies& tallies,
-                   double smallest_sum_probability) {
-    write_rows(sum_file(), settings.dice_count, tallies.sum_counts, tallies.sum_probabilities,
-               tallies.sum_size, smallest_sum_probability);
+void write_results(ResultsFiles& files, const RunSettings& settings, const Tallies& tallies,
+                   const EngineResult& found) {
+    write_rows(files.sum, settings.dice_count, tallies.sum_counts.span(),
+               tallies.sum_probabilities.span(), found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write
     // failing in it leaves results.txt with its header alone.
-    destination_flush(sum_file());
-    size_t faces = settings.face_count > 0 ? static_cast<size_t>(settings.face_count) : 0;
-    double smallest_at_least = smallest_positive(tallies.at_least_probabilities, faces);
-    write_rows(at_least_file(), 1, tallies.at_least_counts, tallies.at_least_probabilities, faces,
-               smallest_at_least);
+    destination_flush(files.sum);
+    write_rows(files.at_least, 1, tallies.at_least_counts.span(),
+               tallies.at_least_probabilities.span(), found.smallest_at_least_probability);
 }
 
-void close_results_files() {
-    for (Destination* file : {&at_least_file(), &sum_file()}) {
-        destination_flush(*file);
-        int fd = file->fd;
-        file->fd = -1;
-        // Some file systems report a lost write only when the file is closed.
-        if (fd >= 0 && close(fd) != 0 && errno != EINTR) fail_on_unit(38, file->unit, file->name);
-    }
+void close_results_files(ResultsFiles& files) {
+    close_destination(files.at_least);
+    close_destination(files.sum);
 }

@@ -1,50 +1,36 @@
 // Systematic mode in blocks against the literal odometer: the echo bytes are those of
 // render_lines(echo_layout) for every combination in order, and the counts those of
 // tally_throw.
-#include "engine/fast_trials.h"
-#include "report/report.h"
-#include "trial_tables.h"
+#include "engine_fixture.h"
+#include "fast_trials.h"
+#include "text/layouts.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// What all_combinations writes, caught in a temporary file.
-std::string echo_of_fast_path(OwnedEngine& e) {
-    static Destination capture;  // one buffer for every case
-    char name[] = "/tmp/all_combinations_XXXXXX";
-    capture.fd = mkstemp(name);
-    capture.name = name;
-    Tallies& t = e.engine.tallies;
-    at_least_to_highest(t.at_least_counts, t.face_count);
-    all_combinations(t, e.engine.dice, t.face_count, capture);
-    highest_to_at_least(t.at_least_counts, t.face_count);
-    destination_flush(capture);
-    close(capture.fd);
-    std::ifstream in(name, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::remove(name);
-    return bytes;
+// What all_combinations writes, as run_trials calls it.
+std::string echo_of_fast_path(EngineFixture& e) {
+    Tallies& t = e.tallies();
+    at_least_to_highest(t.at_least_counts.span());
+    all_combinations(t, e.dice(), e.settings.face_count, e.console.out);
+    highest_to_at_least(t.at_least_counts.span());
+    return e.console.take();
 }
 
 // The literal loop's bytes and counts, with the echo rendered through the layout walk.
-std::string echo_of_literal_loop(OwnedEngine& e) {
+std::string echo_of_literal_loop(EngineFixture& e) {
     std::string bytes;
     std::vector<FieldValue> values;
     const int32_t count = integer_power(e.settings.face_count, e.settings.dice_count);
     for (int32_t trial = 1; trial <= count; ++trial) {
-        next_combination(e.engine.dice, e.settings.face_count, trial);
+        next_combination(e.dice(), e.settings.face_count, trial);
         values.clear();
-        for (int32_t i = 0; i < e.settings.dice_count; ++i)
-            values.push_back(integer_value(e.faces[i]));
+        for (int32_t face : e.dice()) values.push_back(integer_value(face));
         render_lines(bytes, echo_layout, values, false);
-        tally_throw(e.engine.tallies, e.engine.dice);
+        tally_throw(e.tallies(), e.dice());
     }
     return bytes;
 }
@@ -85,13 +71,14 @@ TEST(AllCombinations, EchoAndCountsMatchLiteralLoop) {
     for (const Shape& shape : shapes) {
         const int32_t outer = shape.dice - echo_block_inner_dice(shape.dice, shape.faces);
         ASSERT_GE(outer, shape.least_outer_dice) << shape.why;
-        OwnedEngine fast(1, shape.dice, shape.faces), plain(1, shape.dice, shape.faces);
+        EngineFixture fast(Mode::systematic, shape.dice, shape.faces);
+        EngineFixture plain(Mode::systematic, shape.dice, shape.faces);
         const std::string got = echo_of_fast_path(fast);
         const std::string expected = echo_of_literal_loop(plain);
         ASSERT_EQ(got.size(), expected.size()) << shape.why;
         EXPECT_TRUE(got == expected) << shape.why;
-        EXPECT_EQ(fast.at_least_counts, plain.at_least_counts) << shape.why;
-        EXPECT_EQ(fast.sum_counts, plain.sum_counts) << shape.why;
-        EXPECT_EQ(fast.faces, plain.faces) << shape.why << ": the last combination";
+        EXPECT_EQ(fast.at_least_counts(), plain.at_least_counts()) << shape.why;
+        EXPECT_EQ(fast.sum_counts(), plain.sum_counts()) << shape.why;
+        EXPECT_EQ(fast.faces(), plain.faces()) << shape.why << ": the last combination";
     }
 }

@@ -1,5 +1,5 @@
 // The free-form integer reader: what one reply gives, and how lines of input are taken.
-#include "driver/driver.h"
+#include "driver/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +15,30 @@ struct ReplyCase {
     int32_t number;  // the value, or the failure number
 };
 
+// The value, or the failure number, of an outcome.
+int32_t number_of(const AnswerOutcome& o) {
+    return o.kind == AnswerOutcome::failure ? failure_number(o.cause) : o.value_read;
+}
+
 constexpr Kind value = AnswerOutcome::value;
 constexpr Kind unchanged = AnswerOutcome::unchanged;
 constexpr Kind failure = AnswerOutcome::failure;
 
 std::string describe(const AnswerOutcome& o) {
     const char* names[] = {"value", "unchanged", "blank", "failure"};
-    return std::string(names[o.kind]) + " " + std::to_string(o.number);
+    return std::string(names[o.kind]) + " " + std::to_string(number_of(o));
 }
 
 void expect_outcomes(const ReplyCase* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const ReplyCase& c = cases[i];
         AnswerOutcome got = parse_answer_line(c.reply);
-        AnswerOutcome want{c.kind, c.number};
         if (c.kind == unchanged) {
             EXPECT_EQ(got.kind, unchanged) << "reply [" << c.reply << "] gave " << describe(got);
         } else {
-            EXPECT_TRUE(got.kind == want.kind && got.number == want.number)
+            EXPECT_TRUE(got.kind == c.kind && number_of(got) == c.number)
                 << "reply [" << c.reply << "] gave " << describe(got) << ", wanted "
-                << describe(want);
+                << (c.kind == value ? "value " : "failure ") << c.number;
         }
     }
 }
@@ -271,7 +275,7 @@ TEST(LineReader, ReadAnswerSkipsEmptyLinesAndCountsThem) {
         AnswerOutcome got = read_answer(in, lines);
         EXPECT_EQ(got.kind, c.kind) << "[" << c.input << "]";
         if (c.kind != unchanged) {
-            EXPECT_EQ(got.number, c.number) << "[" << c.input << "]";
+            EXPECT_EQ(number_of(got), c.number) << "[" << c.input << "]";
         }
         EXPECT_EQ(lines, c.lines_consumed) << "[" << c.input << "]";
     }
@@ -281,16 +285,16 @@ TEST(LineReader, ReadAnswerSkipsEmptyLinesAndCountsThem) {
 TEST(LineReader, EachAnswerStartsAtANewLine) {
     LineReader in = line_reader_over("1 0\n\n2,3\n3*\n6\n");
     size_t lines = 0;
-    EXPECT_EQ(read_answer(in, lines).number, 1);
+    EXPECT_EQ(read_answer(in, lines).value_read, 1);
     AnswerOutcome second = read_answer(in, lines);
     EXPECT_EQ(second.kind, value);
-    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(second.value_read, 2);
     EXPECT_EQ(read_answer(in, lines).kind, unchanged);
-    EXPECT_EQ(read_answer(in, lines).number, 6);
+    EXPECT_EQ(read_answer(in, lines).value_read, 6);
     EXPECT_EQ(lines, 5u);
     AnswerOutcome end = read_answer(in, lines);
     EXPECT_EQ(end.kind, failure);
-    EXPECT_EQ(end.number, 24);
+    EXPECT_EQ(end.cause, Failure::end_of_input);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Systematic mode's counting: the wrapping power, the enumeration order and the echo line.
-#include "engine/engine.h"
-#include "report/report.h"
+#include "captured_output.h"
+#include "engine/settings.h"
+#include "engine/trials.h"
+#include "fast_trials.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ TEST(IntegerPower, MatchesRepeatedProducts) {
 
 std::vector<std::vector<int32_t>> all_combinations(int32_t dice, int32_t faces) {
     std::vector<int32_t> values(static_cast<size_t>(dice) + 1, -7);
-    DiceThrow d{values.data(), dice};
+    const std::span<int32_t> d(values.data(), static_cast<size_t>(dice));
     std::vector<std::vector<int32_t>> seen;
     const int32_t count = integer_power(faces, dice);
     for (int32_t t = 1; t <= count; ++t) {
@@ -85,27 +87,57 @@ TEST(NextCombination, EveryCombinationIsItsNumberInBaseF) {
 
 // The first combination resets whatever the throw held before.
 TEST(NextCombination, FirstCombinationSetsEveryDieToOne) {
-    int32_t values[3] = {9, 0, -4};
-    DiceThrow d{values, 3};
-    next_combination(d, 5, 1);
-    EXPECT_EQ(std::vector<int32_t>(values, values + 3), (std::vector<int32_t>{1, 1, 1}));
+    std::vector<int32_t> values = {9, 0, -4};
+    next_combination(values, 5, 1);
+    EXPECT_EQ(values, (std::vector<int32_t>{1, 1, 1}));
 }
 
+// With no dice there is one combination, the empty one: the power is 1, and making it
+// touches nothing, however often it is asked for.
 TEST(NextCombination, NoDiceIsOneEmptyCombination) {
-    DiceThrow d{nullptr, 0};
-    next_combination(d, 6, 1);
     EXPECT_EQ(integer_power(6, 0), 1);
+    int32_t guard = -7;
+    const std::span<int32_t> none(&guard, 0);
+    for (int32_t trial : {1, 2, 3}) {
+        next_combination(none, 6, trial);
+        EXPECT_EQ(guard, -7) << trial;
+    }
+    EXPECT_EQ(odometer_step(none, 6), 0) << "every die (there is none) was at F";
 }
 
-// The echo goes to the console's buffer; take it from there.
+// The odometer reports which die it raised, and the wrap of every die.
+TEST(NextCombination, OdometerStepNamesTheDieItRaised) {
+    std::vector<int32_t> dice = {3, 3, 1, 2};
+    EXPECT_EQ(odometer_step(dice, 3), 2);
+    EXPECT_EQ(dice, (std::vector<int32_t>{1, 1, 2, 2}));
+    EXPECT_EQ(odometer_step(dice, 3), 0);
+    EXPECT_EQ(dice, (std::vector<int32_t>{2, 1, 2, 2}));
+    std::vector<int32_t> last = {3, 3};
+    EXPECT_EQ(odometer_step(last, 3), 2);
+    EXPECT_EQ(last, (std::vector<int32_t>{1, 1}));
+}
+
+// Exact powers up to a limit, for the domain checks: one past the limit once above it.
+TEST(IntegerPower, PowerUpToALimitIsExactOrOnePastIt) {
+    constexpr int64_t most = 2147483647;
+    EXPECT_EQ(power_up_to(6, 0, most), 1);
+    EXPECT_EQ(power_up_to(1, 2000000000, most), 1);
+    EXPECT_EQ(power_up_to(0, 5, most), 0);
+    EXPECT_EQ(power_up_to(2, 30, most), 1073741824);
+    EXPECT_EQ(power_up_to(2, 31, most), most + 1);
+    EXPECT_EQ(power_up_to(46341, 2, most), most + 1);  // 2147488281
+    EXPECT_EQ(power_up_to(46340, 2, most), 2147395600);
+    EXPECT_EQ(power_up_to(7, 11, most), 1977326743);
+    EXPECT_EQ(power_up_to(2147483647, 2147483647, most), most + 1);
+    EXPECT_EQ(power_up_to(6, 7, 279936), 279936);
+    EXPECT_EQ(power_up_to(6, 7, 279935), 279936);
+}
+
+// The echo as the console would receive it.
 std::string echo_of(std::vector<int32_t> faces) {
-    Destination& console = console_output();
-    const size_t before = console.used;
-    DiceThrow d{faces.data(), static_cast<int32_t>(faces.size())};
-    echo_combination(d);
-    std::string text(console.buffer + before, console.used - before);
-    console.used = before;
-    return text;
+    CapturedOutput console;
+    echo_combination(console.out, faces);
+    return console.take();
 }
 
 TEST(EchoCombination, OneLinePerThrowFourColumnsPerDie) {

@@ -1,8 +1,8 @@
 // The statistical fast path (lanes, counts by highest die) against the literal loop: the same
 // counts and the same random state after every run of the loop, also across the batches of
 // automatic mode.
-#include "engine/fast_trials.h"
-#include "trial_tables.h"
+#include "engine_fixture.h"
+#include "fast_trials.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,17 @@
 namespace {
 
 // One run of the loop the way run_trials makes it, on a chosen path.
-void bulk_run(OwnedEngine& e, int64_t throws, BulkPath path) {
-    Tallies& t = e.engine.tallies;
-    at_least_to_highest(t.at_least_counts, t.face_count);
-    random_trials_bulk(e.engine, throws, path);
-    highest_to_at_least(t.at_least_counts, t.face_count);
+void bulk_run(EngineFixture& e, int64_t throws, BulkPath path) {
+    at_least_to_highest(e.tallies().at_least_counts.span());
+    random_trials_bulk(e.context, throws, path);
+    highest_to_at_least(e.tallies().at_least_counts.span());
 }
 
-void expect_same_state(const OwnedEngine& fast, const OwnedEngine& plain, const char* what) {
-    EXPECT_EQ(fast.at_least_counts, plain.at_least_counts) << what;
-    EXPECT_EQ(fast.sum_counts, plain.sum_counts) << what;
-    EXPECT_EQ(fast.engine.random.s1, plain.engine.random.s1) << what;
-    EXPECT_EQ(fast.engine.random.s2, plain.engine.random.s2) << what;
+void expect_same_state(const EngineFixture& fast, const EngineFixture& plain, const char* what) {
+    EXPECT_EQ(fast.at_least_counts(), plain.at_least_counts()) << what;
+    EXPECT_EQ(fast.sum_counts(), plain.sum_counts()) << what;
+    EXPECT_EQ(fast.random.s1, plain.random.s1) << what;
+    EXPECT_EQ(fast.random.s2, plain.random.s2) << what;
 }
 
 }  // namespace
@@ -35,11 +34,11 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
         std::vector<int32_t> by_highest(static_cast<size_t>(f));
         for (int32_t& c : by_highest) c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
         std::vector<int32_t> table = by_highest;
-        highest_to_at_least(table.data(), f);
+        highest_to_at_least(table);
         int64_t total = 0;
         for (int32_t c : by_highest) total += c;
         EXPECT_EQ(table[0], total);
-        at_least_to_highest(table.data(), f);
+        at_least_to_highest(table);
         EXPECT_EQ(table, by_highest);
     }
 }
@@ -48,16 +47,16 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
 TEST(HighestDieCounts, TallyByHighestMatchesLiteralTally) {
     std::mt19937 random(5);
     for (int32_t n : {0, 1, 2, 5}) {
-        OwnedEngine literal(0, n, 9), fast(0, n, 9);
+        EngineFixture literal(Mode::statistical, n, 9), fast(Mode::statistical, n, 9);
         for (int throws = 0; throws < 500; ++throws) {
-            for (int32_t i = 0; i < n; ++i) literal.faces[i] = static_cast<int32_t>(random() % 9 + 1);
-            fast.faces = literal.faces;
-            tally_throw(literal.engine.tallies, literal.engine.dice);
-            tally_by_highest(fast.engine.tallies, fast.engine.dice);
+            for (int32_t& face : literal.dice()) face = static_cast<int32_t>(random() % 9 + 1);
+            std::copy(literal.dice().begin(), literal.dice().end(), fast.dice().begin());
+            tally_throw(literal.tallies(), literal.dice());
+            tally_by_highest(fast.tallies(), fast.dice());
         }
-        highest_to_at_least(fast.at_least_counts.data(), 9);
-        EXPECT_EQ(fast.at_least_counts, literal.at_least_counts) << n;
-        EXPECT_EQ(fast.sum_counts, literal.sum_counts) << n;
+        highest_to_at_least(fast.tallies().at_least_counts.span());
+        EXPECT_EQ(fast.at_least_counts(), literal.at_least_counts()) << n;
+        EXPECT_EQ(fast.sum_counts(), literal.sum_counts()) << n;
     }
 }
 
@@ -76,9 +75,10 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
             // The literal at-least tally costs F per throw: fewer throws for many faces.
             const int32_t most = f > 1000 ? 300 : 20000;
             const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
-            OwnedEngine fast(0, n, f, source), plain(0, n, f, source);
+            EngineFixture fast(Mode::statistical, n, f, source);
+            EngineFixture plain(Mode::statistical, n, f, source);
             bulk_run(fast, throws, path);
-            run_trials_plain(plain.engine, 1, throws);
+            run_trials_plain(plain.context, {1, throws});
             expect_same_state(fast, plain, "random case");
             if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
         }
@@ -96,9 +96,10 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 RandomSource source;
                 seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
-                OwnedEngine fast(0, n, f, source), plain(0, n, f, source);
+                EngineFixture fast(Mode::statistical, n, f, source);
+                EngineFixture plain(Mode::statistical, n, f, source);
                 bulk_run(fast, throws, path);
-                run_trials_plain(plain.engine, 1, throws);
+                run_trials_plain(plain.context, {1, throws});
                 expect_same_state(fast, plain, "every shape");
                 if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
             }
@@ -113,16 +114,17 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
     for (int32_t f : {6, 1000}) {
         RandomSource source;
         seed(source, 2024, 611);
-        OwnedEngine fast(0, 3, f, source), plain(0, 3, f, source);
+        EngineFixture fast(Mode::statistical, 3, f, source);
+        EngineFixture plain(Mode::statistical, 3, f, source);
         int32_t first = 1;
         for (int32_t last : {10000, 10000, 20000, 30000, 30005, 40000}) {
-            run_trials(fast.engine, first, last);
-            run_trials_plain(plain.engine, first, last);
-            double fast_smallest = compute_probabilities(fast.engine.tallies, last);
-            double plain_smallest = compute_probabilities(plain.engine.tallies, last);
+            run_trials(fast.context, {first, last});
+            run_trials_plain(plain.context, {first, last});
+            double fast_smallest = compute_probabilities(fast.tallies(), last);
+            double plain_smallest = compute_probabilities(plain.tallies(), last);
             expect_same_state(fast, plain, "batch");
-            EXPECT_EQ(fast.probabilities[0], plain.probabilities[0]);
-            EXPECT_EQ(fast.probabilities[2], plain.probabilities[2]);
+            EXPECT_EQ(fast.at_least_probabilities(), plain.at_least_probabilities());
+            EXPECT_EQ(fast.sum_probabilities(), plain.sum_probabilities());
             EXPECT_EQ(fast_smallest, plain_smallest);
             first = last + 1;
         }
@@ -131,11 +133,11 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
 
 // No dice: no real is drawn, every throw has the sum 0.
 TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
-    OwnedEngine fast(0, 0, 6), plain(0, 0, 6);
-    run_trials(fast.engine, 1, 777);
-    run_trials_plain(plain.engine, 1, 777);
+    EngineFixture fast(Mode::statistical, 0, 6), plain(Mode::statistical, 0, 6);
+    run_trials(fast.context, {1, 777});
+    run_trials_plain(plain.context, {1, 777});
     expect_same_state(fast, plain, "no dice");
-    EXPECT_EQ(fast.sum_counts[0], 777);
+    EXPECT_EQ(fast.sum_counts()[0], 777);
 }
 
 // So many dice that a lane holds one throw per chunk and looks at the interrupt flag within
@@ -143,8 +145,9 @@ TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
 TEST(RandomTrialsBulk, ManyDicePerThrow) {
     RandomSource source;
     seed(source, 5, 6);
-    OwnedEngine fast(0, 70001, 2, source), plain(0, 70001, 2, source);
-    run_trials(fast.engine, 1, 37);
-    run_trials_plain(plain.engine, 1, 37);
+    EngineFixture fast(Mode::statistical, 70001, 2, source);
+    EngineFixture plain(Mode::statistical, 70001, 2, source);
+    run_trials(fast.context, {1, 37});
+    run_trials_plain(plain.context, {1, 37});
     expect_same_state(fast, plain, "many dice");
 }

@@ -1,5 +1,5 @@
 // Field renderers: each field fills exactly its width, numbers too wide become asterisks.
-#include "report/report.h"
+#include "text/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The random source: the fixed sequence after a seed, the seeding rule, the pair path against
 // two single steps, and the face map at the extremes of the reals and of the face count.
-#include "engine/engine.h"
+#include "engine/random_source.h"
+#include "random_states.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,6 @@ namespace {
 
 constexpr double smallest_real = 4.65661305739176e-10;   // z = 1
 constexpr double largest_real = 0.9999999995343367;      // z = 2147483562
-
-// a^e mod m, for building states that give chosen values after a step.
-uint64_t power_mod(uint64_t a, uint64_t e, uint64_t m) {
-    uint64_t result = 1;
-    a %= m;
-    for (; e != 0; e >>= 1) {
-        if (e & 1) result = result * a % m;
-        a = a * a % m;
-    }
-    return result;
-}
-
-// The state that steps to (next1, next2): each word times the inverse of its multiplier.
-RandomSource state_before(int32_t next1, int32_t next2) {
-    const uint64_t m1 = 2147483563, m2 = 2147483399;
-    RandomSource r;
-    r.s1 = static_cast<int32_t>(static_cast<uint64_t>(next1) * power_mod(40014, m1 - 2, m1) % m1);
-    r.s2 = static_cast<int32_t>(static_cast<uint64_t>(next2) * power_mod(40692, m2 - 2, m2) % m2);
-    return r;
-}
 
 TEST(RandomSource, ScaleHasItsExactBitPattern) {
     EXPECT_EQ(std::bit_cast<uint64_t>(uniform_scale), 0x3E0000000A9FFFFEull);
@@ -153,12 +134,11 @@ TEST(RandomSource, FirstFacesAfterSeedZero) {
 TEST(RandomSource, ThreeDiceThrowsUseSuccessiveReals) {
     RandomSource r;
     seed(r, 0, 0);
-    int32_t faces[3];
-    DiceThrow dice{faces, 3};
-    random_throw(r, dice, 6.0);
-    EXPECT_EQ(std::vector<int32_t>(faces, faces + 3), (std::vector<int32_t>{1, 1, 3}));
-    random_throw(r, dice, 6.0);
-    EXPECT_EQ(std::vector<int32_t>(faces, faces + 3), (std::vector<int32_t>{5, 6, 6}));
+    std::vector<int32_t> faces(3);
+    random_throw(r, faces, 6.0);
+    EXPECT_EQ(faces, (std::vector<int32_t>{1, 1, 3}));
+    random_throw(r, faces, 6.0);
+    EXPECT_EQ(faces, (std::vector<int32_t>{5, 6, 6}));
 }
 
 // Every throw, odd or even in size, gives the faces of single draws and consumes N reals.
@@ -169,7 +149,7 @@ TEST(RandomSource, ThrowMatchesSingleDrawsForAnyNumberOfDice) {
             seed(thrown, 77, 99);
             seed(single, 77, 99);
             std::vector<int32_t> dice_faces(static_cast<size_t>(n) + 1, -1);
-            DiceThrow dice{dice_faces.data(), n};
+            const std::span<int32_t> dice(dice_faces.data(), static_cast<size_t>(n));
             for (int t = 0; t < 50; ++t) {
                 random_throw(thrown, dice, faces);
                 for (int32_t i = 0; i < n; ++i)

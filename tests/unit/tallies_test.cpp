@@ -1,6 +1,7 @@
 // Tallies and probabilities: the two count tables after whole enumerations, the empty and
 // one-face corners, probabilities of runs without throws, and the smallest positive entry.
-#include "engine/engine.h"
+#include "engine/trials.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +13,18 @@
 
 namespace {
 
-// A Tallies over vectors it owns, sized for N dice with F faces.
-struct OwnedTallies {
-    std::vector<int32_t> at_least_counts, sum_counts;
-    std::vector<double> at_least, sums, previous_at_least, previous_sums;
-    Tallies t;
-    OwnedTallies(int32_t dice, int32_t faces)
-        : at_least_counts(static_cast<size_t>(faces)),
-          sum_counts(static_cast<size_t>(dice) * static_cast<size_t>(faces - 1) + 1),
-          at_least(at_least_counts.size()),
-          sums(sum_counts.size()),
-          previous_at_least(at_least_counts.size()),
-          previous_sums(sum_counts.size()) {
-        t.dice_count = dice;
-        t.face_count = faces;
-        t.sum_size = sum_counts.size();
-        t.at_least_counts = at_least_counts.data();
-        t.sum_counts = sum_counts.data();
-        t.at_least_probabilities = at_least.data();
-        t.sum_probabilities = sums.data();
-        t.previous_at_least_probabilities = previous_at_least.data();
-        t.previous_sum_probabilities = previous_sums.data();
-    }
+// Tables for N dice with F faces, made as the program makes them.
+struct OwnedTallies : EngineFixture {
+    OwnedTallies(int32_t dice, int32_t faces) : EngineFixture(Mode::systematic, dice, faces) {}
+    Tallies& t = tables.tallies;
+    double at_least(size_t k) const { return tables.tallies.at_least_probabilities[k]; }
+    double sums(size_t s) const { return tables.tallies.sum_probabilities[s]; }
 };
 
 // Tallies every combination of N dice with F faces, as systematic mode does.
-void tally_all_combinations(OwnedTallies& o, int32_t dice, int32_t faces) {
-    std::vector<int32_t> values(static_cast<size_t>(dice));
-    DiceThrow d{values.data(), dice};
-    const int32_t count = integer_power(faces, dice);
+void tally_all_combinations(OwnedTallies& o, int32_t faces) {
+    const std::span<int32_t> d = o.dice();
+    const int32_t count = integer_power(faces, static_cast<int32_t>(d.size()));
     for (int32_t t = 1; t <= count; ++t) {
         next_combination(d, faces, t);
         tally_throw(o.t, d);
@@ -49,14 +33,14 @@ void tally_all_combinations(OwnedTallies& o, int32_t dice, int32_t faces) {
 
 TEST(Tallies, OneDieWithSixFaces) {
     OwnedTallies o(1, 6);
-    tally_all_combinations(o, 1, 6);
-    EXPECT_EQ(o.at_least_counts, (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(o.sum_counts, (std::vector<int32_t>{1, 1, 1, 1, 1, 1}));
+    tally_all_combinations(o, 6);
+    EXPECT_EQ(o.at_least_counts(), (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(o.sum_counts(), (std::vector<int32_t>{1, 1, 1, 1, 1, 1}));
     const double smallest = compute_probabilities(o.t, 6);
-    for (double p : o.sums) EXPECT_EQ(p, 1.0 / 6.0);
+    for (double p : o.sum_probabilities()) EXPECT_EQ(p, 1.0 / 6.0);
     EXPECT_EQ(smallest, 1.0 / 6.0);
-    EXPECT_EQ(o.at_least[0], 1.0);
-    EXPECT_EQ(o.at_least[4], 2.0 / 6.0);  // one division, not a product with 1/6
+    EXPECT_EQ(o.at_least(0), 1.0);
+    EXPECT_EQ(o.at_least(4), 2.0 / 6.0);  // one division, not a product with 1/6
 }
 
 // Each probability is count / throws in one division. A product with 1 / throws differs in
@@ -67,92 +51,92 @@ TEST(Tallies, EachProbabilityIsOneDivision) {
     for (int32_t throws : {7, 2000, 36, 49999}) {
         OwnedTallies o(1, 2000);
         for (int32_t i = 0; i < 2000; ++i) {
-            o.at_least_counts[static_cast<size_t>(i)] = i;
-            o.sum_counts[static_cast<size_t>(i)] = 2000 - i;
+            o.t.at_least_counts[static_cast<size_t>(i)] = i;
+            o.t.sum_counts[static_cast<size_t>(i)] = 2000 - i;
         }
         compute_probabilities(o.t, throws);
         int differs_from_product = 0;
         for (int32_t i = 0; i < 2000; ++i) {
             const double t = throws;
-            EXPECT_EQ(o.at_least[static_cast<size_t>(i)], i / t) << i << " of " << throws;
-            EXPECT_EQ(o.sums[static_cast<size_t>(i)], (2000 - i) / t) << i << " of " << throws;
+            EXPECT_EQ(o.at_least(static_cast<size_t>(i)), i / t) << i << " of " << throws;
+            EXPECT_EQ(o.sums(static_cast<size_t>(i)), (2000 - i) / t) << i << " of " << throws;
             differs_from_product += i / t != i * (1.0 / t);
         }
-        if (throws == 7 || throws == 2000) EXPECT_GT(differs_from_product, 0) << throws;
+        if (throws == 7 || throws == 2000) {
+            EXPECT_GT(differs_from_product, 0) << throws;
+        }
     }
 }
 
 TEST(Tallies, TwoDiceWithSixFaces) {
     OwnedTallies o(2, 6);
-    tally_all_combinations(o, 2, 6);
-    EXPECT_EQ(o.at_least_counts, (std::vector<int32_t>{36, 35, 32, 27, 20, 11}));
-    EXPECT_EQ(o.sum_counts, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1}));
+    tally_all_combinations(o, 6);
+    EXPECT_EQ(o.at_least_counts(), (std::vector<int32_t>{36, 35, 32, 27, 20, 11}));
+    EXPECT_EQ(o.sum_counts(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(compute_probabilities(o.t, 36), 1.0 / 36.0);
-    EXPECT_EQ(o.at_least[0], 1.0);
-    EXPECT_EQ(o.sums[5], 6.0 / 36.0);
+    EXPECT_EQ(o.at_least(0), 1.0);
+    EXPECT_EQ(o.sums(5), 6.0 / 36.0);
 }
 
 // One face: a single entry in each table, probability 1.
 TEST(Tallies, OneFace) {
     OwnedTallies o(4, 1);
-    tally_all_combinations(o, 4, 1);
-    EXPECT_EQ(o.at_least_counts, (std::vector<int32_t>{1}));
-    EXPECT_EQ(o.sum_counts, (std::vector<int32_t>{1}));
+    tally_all_combinations(o, 1);
+    EXPECT_EQ(o.at_least_counts(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(o.sum_counts(), (std::vector<int32_t>{1}));
     EXPECT_EQ(compute_probabilities(o.t, 1), 1.0);
-    EXPECT_EQ(o.at_least[0], 1.0);
+    EXPECT_EQ(o.at_least(0), 1.0);
 }
 
 // No dice: every throw has the sum 0 and no highest die.
 TEST(Tallies, NoDice) {
     OwnedTallies o(0, 3);
-    DiceThrow d{nullptr, 0};
-    for (int i = 0; i < 5; ++i) tally_throw(o.t, d);
-    EXPECT_EQ(o.at_least_counts, (std::vector<int32_t>{0, 0, 0}));
-    EXPECT_EQ(o.sum_counts, (std::vector<int32_t>{5}));
+    for (int i = 0; i < 5; ++i) tally_throw(o.t, o.dice());
+    EXPECT_EQ(o.at_least_counts(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(o.sum_counts(), (std::vector<int32_t>{5}));
     EXPECT_EQ(compute_probabilities(o.t, 5), 1.0);
-    EXPECT_EQ(o.sums[0], 1.0);
-    for (double p : o.at_least) EXPECT_EQ(p, 0.0);
+    EXPECT_EQ(o.sums(0), 1.0);
+    for (double p : o.at_least_probabilities()) EXPECT_EQ(p, 0.0);
 }
 
 // A negative number of throws: every probability is a zero with its sign bit set.
 TEST(Tallies, NegativeTrialCountGivesNegativeZeros) {
     OwnedTallies o(2, 3);
     EXPECT_EQ(compute_probabilities(o.t, -5), DBL_MAX);
-    for (double p : o.sums) EXPECT_TRUE(p == 0.0 && std::signbit(p));
-    for (double p : o.at_least) EXPECT_TRUE(p == 0.0 && std::signbit(p));
+    for (double p : o.sum_probabilities()) EXPECT_TRUE(p == 0.0 && std::signbit(p));
+    for (double p : o.at_least_probabilities()) EXPECT_TRUE(p == 0.0 && std::signbit(p));
 }
 
 TEST(Tallies, ZeroTrialCountGivesNotANumber) {
     OwnedTallies o(2, 3);
     EXPECT_EQ(compute_probabilities(o.t, 0), DBL_MAX);
-    for (double p : o.sums) EXPECT_TRUE(std::isnan(p));
-    for (double p : o.at_least) EXPECT_TRUE(std::isnan(p));
+    for (double p : o.sum_probabilities()) EXPECT_TRUE(std::isnan(p));
+    for (double p : o.at_least_probabilities()) EXPECT_TRUE(std::isnan(p));
 }
 
 // Counts are never cleared: probabilities divide all throws so far by the last throw number.
 TEST(Tallies, CountsAccumulateOverRuns) {
     OwnedTallies o(1, 2);
-    int32_t face = 1;
-    DiceThrow d{&face, 1};
-    tally_throw(o.t, d);
+    o.dice()[0] = 1;
+    tally_throw(o.t, o.dice());
     compute_probabilities(o.t, 1);
-    face = 2;
-    tally_throw(o.t, d);
-    tally_throw(o.t, d);
+    o.dice()[0] = 2;
+    tally_throw(o.t, o.dice());
+    tally_throw(o.t, o.dice());
     EXPECT_EQ(compute_probabilities(o.t, 3), 1.0 / 3.0);
-    EXPECT_EQ(o.at_least_counts, (std::vector<int32_t>{3, 2}));
-    EXPECT_EQ(o.sums[1], 2.0 / 3.0);
+    EXPECT_EQ(o.at_least_counts(), (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(o.sums(1), 2.0 / 3.0);
 }
 
 TEST(SmallestPositive, PassesOverZerosNegativesAndNotANumber) {
     const double nan = std::nan("");
     const double mixed[] = {0.0, -1.0, nan, 0.5, -0.0, 0.25, 0.75};
-    EXPECT_EQ(smallest_positive(mixed, std::size(mixed)), 0.25);
+    EXPECT_EQ(smallest_positive(mixed), 0.25);
     const double none[] = {0.0, -0.0, nan, -3.0};
-    EXPECT_EQ(smallest_positive(none, std::size(none)), DBL_MAX);
-    EXPECT_EQ(smallest_positive(nullptr, 0), DBL_MAX);
+    EXPECT_EQ(smallest_positive(none), DBL_MAX);
+    EXPECT_EQ(smallest_positive({}), DBL_MAX);
     const double tiny[] = {1.0 / 2147483647.0};
-    EXPECT_EQ(smallest_positive(tiny, 1), 1.0 / 2147483647.0);
+    EXPECT_EQ(smallest_positive(tiny), 1.0 / 2147483647.0);
 }
 
 // The plain path: the highest die and the sum, counted literally.
@@ -174,10 +158,10 @@ TEST(Tallies, MatchesTheLiteralTallyOnRandomThrows) {
     for (const auto& shape : shapes) {
         const int32_t dice = shape[0], faces = shape[1];
         OwnedTallies o(dice, faces);
-        std::vector<int32_t> at_least(o.at_least_counts.size()), sums(o.sum_counts.size());
+        std::vector<int32_t> at_least(o.t.at_least_counts.size()), sums(o.t.sum_counts.size());
         std::uniform_int_distribution<int32_t> face(1, faces);
         std::vector<int32_t> values(static_cast<size_t>(dice));
-        DiceThrow d{values.data(), dice};
+        const std::span<const int32_t> d = values;
         for (int t = 0; t < 3000; ++t) {
             for (int32_t& v : values) v = face(generator);
             // Now and then a throw at the extremes: all ones, all highest.
@@ -186,8 +170,8 @@ TEST(Tallies, MatchesTheLiteralTallyOnRandomThrows) {
             tally_throw(o.t, d);
             literal_tally(at_least, sums, values, dice);
         }
-        EXPECT_EQ(o.at_least_counts, at_least) << dice << "d" << faces;
-        EXPECT_EQ(o.sum_counts, sums) << dice << "d" << faces;
+        EXPECT_EQ(o.at_least_counts(), at_least) << dice << "d" << faces;
+        EXPECT_EQ(o.sum_counts(), sums) << dice << "d" << faces;
     }
 }
 

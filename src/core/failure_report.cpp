@@ -1,0 +1,76 @@
+// The failure report: one line naming the failure, the traceback header, then the end.
+#include "core/failure.h"
+
+#include "core/destination.h"
+
+#include <unistd.h>
+
+namespace {
+
+struct CatalogueEntry {
+    Failure failure;
+    const char* message;
+};
+
+constexpr CatalogueEntry catalogue[] = {
+    {Failure::access_denied, "permission to access file denied, unit %d, file %s"},
+    {Failure::end_of_input, "end-of-file during read, unit %d, file %s"},
+    {Failure::file_not_found, "file not found, unit %d, file %s"},
+    {Failure::open_failure, "open failure, unit %d, file %s"},
+    {Failure::write_error, "error during write, unit %d, file %s"},
+    {Failure::read_error, "error during read, unit %d, file %s"},
+    {Failure::out_of_memory, "insufficient virtual memory"},
+    {Failure::no_such_device, "no such device, unit %d, file %s"},
+    {Failure::bad_file_name, "file name specification error, unit %d, file %s"},
+    {Failure::write_to_readonly, "write to READONLY file, unit %d, file %s"},
+    {Failure::syntax_error, "list-directed I/O syntax error, unit %d, file %s"},
+    {Failure::conversion_error, "input conversion error, unit %d, file %s"},
+    {Failure::array_too_large, "Cannot allocate array - overflow on array size calculation."},
+    {Failure::interrupt, "program aborting due to %s event"},
+};
+
+// Fills "%d" with the unit and "%s" with the file name.
+void fill_message(std::string& out, const char* message, int unit, std::string_view file) {
+    for (const char* p = message; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            out += std::to_string(unit);
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's') {
+            out.append(file);
+            ++p;
+        } else {
+            out.push_back(*p);
+        }
+    }
+}
+
+}  // namespace
+
+const char* failure_message(Failure failure) {
+    for (const CatalogueEntry& entry : catalogue)
+        if (entry.failure == failure) return entry.message;
+    return "unknown failure";
+}
+
+std::string failure_report_text(Failure failure, int unit, std::string_view file) {
+    std::string text = "tumbrilcoxast: ";
+    text += failure == Failure::interrupt ? "error" : "severe";
+    text += " (" + std::to_string(failure_number(failure)) + "): ";
+    fill_message(text, failure_message(failure), unit, file);
+    text += "\r\n";
+    text += "Image              PC        Routine            Line        Source             \r\n";
+    return text;
+}
+
+void end_with_report(const std::string& report, int status) {
+    flush_open_destinations_quietly();
+    write_quietly(2, report.data(), report.size());
+    close_open_files();
+    _exit(status);
+}
+
+void fail_on_unit(Failure failure, int unit, std::string_view file) {
+    end_with_report(failure_report_text(failure, unit, file), failure_number(failure));
+}
+
+void fail(Failure failure) { fail_on_unit(failure, 0, ""); }

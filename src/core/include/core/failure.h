@@ -1,0 +1,42 @@
+// Failures: the catalogue of what can end the program, and the one path that ends it. Every
+// failure is reported where it happens; nothing returns an error code for it.
+#ifndef TUMBRIL_CORE_FAILURE_H
+#define TUMBRIL_CORE_FAILURE_H
+
+#include <string>
+#include <string_view>
+
+// The failure numbers; each is also the exit status of its report.
+enum class Failure : int {
+    access_denied = 9,       // a results file: permission to access file denied
+    end_of_input = 24,       // no further line of standard input
+    file_not_found = 29,     // a results file or its folder is missing
+    open_failure = 30,       // any other failure to create a results file
+    write_error = 38,        // a line cannot be written
+    read_error = 39,         // standard input cannot be read
+    out_of_memory = 41,      // insufficient virtual memory
+    no_such_device = 42,     // a results file on an invalid device
+    bad_file_name = 43,      // a results file's name or path is rejected
+    write_to_readonly = 47,  // a write to a file open only for reading (never reached here)
+    syntax_error = 59,       // an answer breaks the syntax of a number
+    conversion_error = 64,   // an answer is out of range or cannot be converted
+    array_too_large = 179,   // an array of 2^32 bytes or more
+    interrupt = 200,         // a console interrupt
+};
+
+constexpr int failure_number(Failure failure) { return static_cast<int>(failure); }
+// The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
+// event) where it has them.
+const char* failure_message(Failure failure);
+// The report's text: the line naming the failure and the traceback header, each with CR LF.
+std::string failure_report_text(Failure failure, int unit, std::string_view file);
+
+// Writes the report of a failure without a unit (41, 179) and ends with its number.
+[[noreturn]] void fail(Failure failure);
+// The same for a failure on a unit, "unit %d, file %s" filled in.
+[[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
+// Flushes every open destination, writes the report to standard error in one piece, closes
+// the open files and ends the process with `status`.
+[[noreturn]] void end_with_report(const std::string& report, int status);
+
+#endif

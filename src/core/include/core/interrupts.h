@@ -1,0 +1,40 @@
+// Console interrupts: the interrupt key (SIGINT), the break key (SIGQUIT) and a closed console
+// (SIGHUP). The handler only records the signal and wakes any wait; the main thread looks at
+// the flag in its loops and after interrupted calls, and writes the report.
+#ifndef TUMBRIL_CORE_INTERRUPTS_H
+#define TUMBRIL_CORE_INTERRUPTS_H
+
+#include <atomic>
+#include <cstddef>
+
+// The signal that arrived first, 0 before any. Lock-free, so the handler may write it and any
+// thread may read it.
+extern std::atomic<int> pending_interrupt;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Catches the three interrupts; ignores SIGPIPE and SIGXFSZ, so that a closed reader or a file
+// size limit shows up as a failed write.
+void install_interrupt_handlers();
+// A descriptor that becomes readable when an interrupt arrives, for waits; -1 before install.
+int interrupt_wake_fd();
+// Whether an interrupt has arrived; cheap enough for hot loops.
+inline bool interrupt_pending() { return pending_interrupt.load(std::memory_order_relaxed) != 0; }
+// Ends the program with the report of the interrupt that arrived.
+[[noreturn]] void handle_interrupt();
+// Ends the program with the interrupt's report if one has arrived.
+inline void check_interrupt() {
+    if (interrupt_pending()) handle_interrupt();
+}
+
+// Runs pass(begin, end) over [0, count) in slices of 2^20 elements, looking at the interrupt
+// flag before each: a pass over a table of hundreds of millions of entries takes a second.
+inline constexpr size_t interrupt_slice = size_t{1} << 20;
+template <typename Pass>
+void in_slices(size_t count, Pass pass) {
+    for (size_t begin = 0; begin < count; begin += interrupt_slice) {
+        check_interrupt();
+        pass(begin, count - begin < interrupt_slice ? count : begin + interrupt_slice);
+    }
+}
+
+#endif

@@ -1,0 +1,56 @@
+// Memory for the arrays of a run. The system may promise more memory than it can deliver and
+// kill the process when the pages are touched; so every array is first weighed against what
+// the process can really have: its address-space limit, the memory the system has available
+// and the limit of its control group.
+#ifndef TUMBRIL_CORE_RUN_ARRAYS_H
+#define TUMBRIL_CORE_RUN_ARRAYS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+// What the run may still allocate. The allowance is measured on first use.
+struct MemoryBudget {
+    std::optional<uint64_t> allowance;  // bytes the process may use in all
+    uint64_t allocated = 0;             // bytes handed out so far
+};
+// A budget that never refuses (tests, benchmarks).
+inline MemoryBudget unlimited_memory_budget() { return {~uint64_t{0}, 0}; }
+// Whether `bytes` more fit in the budget.
+bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);
+// Any allocation that cannot be satisfied ends the program with failure 41.
+void install_memory_failure_handler();
+
+// Unmaps what allocate_run_memory mapped.
+struct RunMemoryRelease {
+    size_t bytes = 0;
+    void operator()(void* memory) const;
+};
+// Zeroed memory for count elements of `element_size` bytes: failure 179 from 2^32 bytes on,
+// 41 when the budget or the system cannot give it; empty for 0 bytes. Untouched pages stay
+// untouched.
+std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget, uint64_t count,
+                                                            uint64_t element_size);
+
+// One array of the run: owns its zeroed memory and knows its size.
+template <typename T>
+struct RunArray {
+    std::unique_ptr<void, RunMemoryRelease> memory;
+    size_t count = 0;
+
+    T* data() const { return static_cast<T*>(memory.get()); }
+    size_t size() const { return count; }
+    std::span<T> span() const { return {data(), count}; }
+    T& operator[](size_t i) const { return data()[i]; }
+};
+
+template <typename T>
+RunArray<T> allocate_run_array(MemoryBudget& budget, uint64_t count) {
+    RunArray<T> array{allocate_run_memory(budget, count, sizeof(T)), 0};
+    array.count = array.memory ? static_cast<size_t>(count) : 0;
+    return array;
+}
+
+#endif

@@ -1,0 +1,28 @@
+// The plan of a run, made once by the dialogue and read by everything after it.
+#ifndef TUMBRIL_ENGINE_SETTINGS_H
+#define TUMBRIL_ENGINE_SETTINGS_H
+
+#include <cstdint>
+
+enum class Mode : int32_t { statistical = 0, systematic = 1 };
+
+struct RunSettings {
+    Mode mode = Mode::statistical;
+    int32_t dice_count = 0;   // N
+    int32_t face_count = 0;   // F
+    // The last throw of the first run of the trial loop: the answer in statistical mode (10000
+    // in automatic mode), F to the power N in systematic mode.
+    int32_t trial_count = 0;
+    bool auto_trials = false;  // automatic mode: batches of 10000 until the probabilities settle
+};
+
+// Throws per batch of automatic mode, and its first number of throws.
+inline constexpr int32_t batch_size = 10000;
+
+// base to the power exponent in wrapping 32-bit arithmetic (square and multiply).
+int32_t integer_power(int32_t base, int32_t exponent);
+// base to the power exponent computed exactly, for a base of 0 or more, as long as it stays
+// at or below `limit`; any larger power gives limit + 1.
+int64_t power_up_to(int64_t base, int32_t exponent, int64_t limit);
+
+#endif

@@ -1,0 +1,58 @@
+// The trial loop: make each throw (at random, or the next combination with its echo), tally
+// it; and the probabilities of the counts after each run of the loop.
+#ifndef TUMBRIL_ENGINE_TRIALS_H
+#define TUMBRIL_ENGINE_TRIALS_H
+
+#include "core/destination.h"
+#include "engine/random_source.h"
+#include "engine/settings.h"
+#include "engine/tables.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The throws first .. last (both included, numbered from 1 over the whole run) of one run of
+// the trial loop; none when last is below first.
+struct TrialWindow {
+    int32_t first;
+    int32_t last;
+};
+
+// What every run of the trial loop works on, made once per run of the program.
+struct TrialContext {
+    const RunSettings& settings;
+    RunTables& tables;
+    RandomSource& random;  // goes on unbroken across the runs of the loop
+    Destination& console;  // the echo of systematic mode
+    double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
+    // The lanes' private count tables: allocated on first use, all zeros between runs.
+    std::vector<int32_t> lane_scratch = {};
+};
+
+// ---- Systematic mode -----------------------------------------------------------------------
+
+// Turns the throw into combination number `trial_number` (1 = all ones), die 1 fastest.
+void next_combination(std::span<int32_t> dice, int32_t face_count, int32_t trial_number);
+// Writes the throw's echo line(s): four columns per die, 1000 dice a line.
+void echo_combination(Destination& console, std::span<const int32_t> dice);
+
+// ---- Tallies -------------------------------------------------------------------------------
+
+// Records one throw in both count tables.
+void tally_throw(Tallies& tallies, std::span<const int32_t> dice);
+// The smallest element above zero, or the largest finite double when there is none.
+double smallest_positive(std::span<const double> values);
+// Both probability tables, each count divided by `trial_count`; returns the smallest sum
+// probability above zero (the largest finite double when there is none).
+double compute_probabilities(Tallies& tallies, int32_t trial_count);
+
+// ---- The loop ------------------------------------------------------------------------------
+
+// Makes and tallies the throws of the window through the fast paths.
+void run_trials(TrialContext& context, TrialWindow window);
+// The literal loop the fast paths are tested against: next_combination and echo_combination,
+// or random_throw; then tally_throw.
+void run_trials_plain(TrialContext& context, TrialWindow window);
+
+#endif

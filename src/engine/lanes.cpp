@@ -1,0 +1,45 @@
+// Choosing the lanes' implementation, and the sequence-order face stream built on them.
+#include "lanes.h"
+
+bool bulk_path_available(BulkPath path) {
+    if (path == BulkPath::portable) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+BulkPath best_bulk_path() {
+    static const BulkPath best =
+        bulk_path_available(BulkPath::avx2) ? BulkPath::avx2 : BulkPath::portable;
+    return best;
+}
+
+void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx2) return lane_faces_avx2(lanes, steps, faces, out);
+#endif
+    (void)path;
+    lane_faces_portable(lanes, steps, faces, out);
+}
+
+void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                 const LaneTally& tally) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx2) return lane_throws_avx2(lanes, throws, dice, faces, tally);
+#endif
+    (void)path;
+    lane_throws_portable(lanes, throws, dice, faces, tally);
+}
+
+void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces) {
+    const size_t per_lane = count / lane_count;
+    if (per_lane > 0) {
+        LaneStates lanes = lane_starts(source, per_lane);
+        lane_faces(path, lanes, static_cast<int64_t>(per_lane), faces, out);
+        source = lane_state(lanes, lane_count - 1);  // the last lane ends where the run ends
+    }
+    for (size_t i = per_lane * lane_count; i < count; ++i)
+        out[i] = face_from_uniform(next_uniform(source), faces);
+}

@@ -1,0 +1,73 @@
+// Block lanes of the random source: many reals at once, exactly the single-step sequence.
+// Internal to the engine.
+//
+// Sixteen lanes each own a contiguous run of the sequence. A lane starts at its run by jumping
+// ahead (multiplying the state by a power of the multiplier) and then steps by the multiplier
+// itself, so a throw's dice stay in one lane and every product stays below 2^47: exact in a
+// double, which lets the vector path reduce it with double arithmetic. The face map stays
+// multiply, then add, then truncate, never fused.
+#ifndef TUMBRIL_ENGINE_LANES_H
+#define TUMBRIL_ENGINE_LANES_H
+
+#include "engine/random_source.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int lane_count = 16;
+
+// The state of every lane.
+struct LaneStates {
+    alignas(32) int32_t s1[lane_count];
+    alignas(32) int32_t s2[lane_count];
+};
+
+// A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
+// adds one at counts[(h - 1) * highest_weight + (s - dice) * sum_weight + l * lane_stride].
+// A lane stride of 0 counts every lane into the same entries.
+struct CountTable {
+    int32_t* counts = nullptr;
+    int32_t highest_weight = 0;
+    int32_t sum_weight = 0;
+    int32_t lane_stride = 0;
+};
+
+// Every throw is counted in both tables; a second table without counts is left out.
+struct LaneTally {
+    CountTable first;
+    CountTable second;
+};
+
+// The implementations of the lanes.
+enum class BulkPath { portable, avx2 };
+
+// True when this processor can run the path.
+bool bulk_path_available(BulkPath path);
+// The fastest available path, chosen once at run time.
+BulkPath best_bulk_path();
+
+// Lane l starts l * stride steps after `source`.
+LaneStates lane_starts(RandomSource source, uint64_t stride);
+// The state of one lane.
+RandomSource lane_state(const LaneStates& lanes, int lane);
+
+// Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
+void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+// Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
+// Looks at the interrupt flag every 65536 dice.
+void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                 const LaneTally& tally);
+
+// The two implementations behind lane_faces and lane_throws (the AVX2 ones only on x86).
+void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                          const LaneTally& tally);
+void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                      const LaneTally& tally);
+
+// The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
+// as `count` calls of next_uniform would.
+void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces);
+
+#endif

@@ -1,0 +1,274 @@
+// The lanes with AVX2: four vectors of four lanes per component, states held as exact integers
+// in doubles. Compiled for AVX2 through function attributes only, never FMA, and chosen at run
+// time; the whole project builds with -ffp-contract=off, so no multiply and add are fused.
+//
+// One step of a component: p = a * s is below 2^47, exact; q = floor(s * (a / m)) is
+// floor(p / m) itself, since s * (a / m) is below 2^16 and within 2^-36 of p / m, while p / m
+// (m prime, s and a below m) is at least 1 / m > 2^-31 away from every integer; so
+// r = p - q * m is exact and is the new state, 1 .. m - 1. The chain from one state to the
+// next is four operations long and nothing needs correcting afterwards.
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "core/interrupts.h"
+#include "lanes.h"
+
+#include <immintrin.h>
+
+#define TUMBRIL_AVX2 __attribute__((target("avx2")))
+#define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace {
+
+struct Constants {
+    __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
+};
+
+TUMBRIL_AVX2_INLINE Constants constants(double faces) {
+    // The compiler must not see that `zero` is zero: it would turn the one blend that picks
+    // between it and 2147483562 into a compare and a mask, two operations instead of one.
+    __m256d zero = _mm256_setzero_pd();
+    asm("" : "+x"(zero));
+    constexpr double a1 = first_component.multiplier, m1 = first_component.modulus;
+    constexpr double a2 = second_component.multiplier, m2 = second_component.modulus;
+    return {_mm256_set1_pd(a1),    _mm256_set1_pd(a1 / m1),
+            _mm256_set1_pd(m1),    _mm256_set1_pd(a2),
+            _mm256_set1_pd(a2 / m2), _mm256_set1_pd(m2),
+            _mm256_set1_pd(combination_modulus), _mm256_set1_pd(uniform_scale),
+            _mm256_set1_pd(faces), _mm256_set1_pd(1.0),
+            zero};
+}
+
+// The next state, a * s modulo m.
+TUMBRIL_AVX2_INLINE __m256d mod_step(__m256d s, __m256d a, __m256d ratio, __m256d m) {
+    __m256d p = _mm256_mul_pd(s, a);
+    __m256d q = _mm256_round_pd(_mm256_mul_pd(s, ratio), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    return _mm256_sub_pd(p, _mm256_mul_pd(q, m));
+}
+
+// The face maps of four lanes before the floor, from their new states: z = s1 - s2 (plus
+// the combination modulus when not positive), u = z * scale, then t = u * F, then t + 1, each rounded on
+// its own. t is at least 1.
+TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d s1, __m256d s2, const Constants& k) {
+    // From d = s2 - s1 = -z: z is 0 - d where d is negative, else 2147483562 - d. A zero d is
+    // +0.0, sign bit clear, so z = 0 takes the correction as it must.
+    __m256d d = _mm256_sub_pd(s2, s1);
+    __m256d z = _mm256_sub_pd(_mm256_blendv_pd(k.combination, k.zero, d), d);
+    __m256d u = _mm256_mul_pd(z, k.scale);
+    __m256d t = _mm256_mul_pd(u, k.faces);
+    return _mm256_add_pd(t, k.one);
+}
+
+// The faces themselves: t is positive, so truncation is the floor.
+TUMBRIL_AVX2_INLINE __m128i face4(__m256d r1, __m256d r2, const Constants& k) {
+    return _mm256_cvttpd_epi32(unfloored_face4(r1, r2, k));
+}
+
+struct VectorLanes {
+    __m256d s1[4], s2[4];
+};
+
+TUMBRIL_AVX2_INLINE VectorLanes load(const LaneStates& lanes) {
+    VectorLanes v;
+    for (int g = 0; g < 4; ++g) {
+        v.s1[g] = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.s1 + 4 * g)));
+        v.s2[g] = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.s2 + 4 * g)));
+    }
+    return v;
+}
+
+TUMBRIL_AVX2_INLINE void store(const VectorLanes& v, LaneStates& lanes) {
+    for (int g = 0; g < 4; ++g) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s1 + 4 * g),
+                        _mm256_cvttpd_epi32(v.s1[g]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.s2 + 4 * g),
+                        _mm256_cvttpd_epi32(v.s2[g]));
+    }
+}
+
+TUMBRIL_AVX2_INLINE __m128i step_group(VectorLanes& v, int g, const Constants& k) {
+    v.s1[g] = mod_step(v.s1[g], k.a1, k.ratio1, k.m1);
+    v.s2[g] = mod_step(v.s2[g], k.a2, k.ratio2, k.m2);
+    return face4(v.s1[g], v.s2[g], k);
+}
+
+}  // namespace
+
+TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
+    const Constants k = constants(faces);
+    VectorLanes v = load(lanes);
+    int64_t j = 0;
+    // Four steps at a time: a 4 x 4 transpose turns four steps of four lanes into four runs
+    // of one lane each.
+    for (; j + 4 <= steps; j += 4) {
+        __m128 f[4][4];
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 4
+            for (int g = 0; g < 4; ++g) f[g][r] = _mm_castsi128_ps(step_group(v, g, k));
+        for (int g = 0; g < 4; ++g) {
+            _MM_TRANSPOSE4_PS(f[g][0], f[g][1], f[g][2], f[g][3]);
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (4 * g + i) * steps + j),
+                                 _mm_castps_si128(f[g][i]));
+        }
+    }
+    for (; j < steps; ++j) {
+        alignas(16) int32_t f[lane_count];
+        for (int g = 0; g < 4; ++g)
+            _mm_store_si128(reinterpret_cast<__m128i*>(f + 4 * g), step_group(v, g, k));
+        for (int i = 0; i < lane_count; ++i) out[i * steps + j] = f[i];
+    }
+    store(v, lanes);
+}
+
+// One die for four lanes: the step, then the throw's highest die and sum so far, both kept
+// as doubles (exact integers). The floor is monotonic, so the highest die is the floor of the
+// largest unfloored face, taken once per throw.
+TUMBRIL_AVX2_INLINE void throw_die(__m256d& s1, __m256d& s2, __m256d& highest, __m256d& sum,
+                                   const Constants& k) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    __m256d t = unfloored_face4(s1, s2, k);
+    highest = _mm256_max_pd(highest, t);
+    sum = _mm256_add_pd(sum, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+// Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
+// general registers (slower); the two dice's sum as truncated integers; the dice loop unrolled
+// twice (40% slower: it spills); the face stream two groups at a time.
+// A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
+// lane.
+struct VectorTable {
+    int32_t* counts;
+    __m128i highest_weight, sum_weight, offset[4];
+};
+
+TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest, __m128i sum) {
+    __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, table.highest_weight),
+                               _mm_mullo_epi32(sum, table.sum_weight));
+    const __m128i index = _mm_add_epi32(at, table.offset[g]);
+    // Through general registers: a vector store read back as four scalars would wait for the
+    // store.
+    const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+    const auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+    ++table.counts[static_cast<int32_t>(low)];
+    ++table.counts[static_cast<int32_t>(low >> 32)];
+    ++table.counts[static_cast<int32_t>(high)];
+    ++table.counts[static_cast<int32_t>(high >> 32)];
+}
+
+// One throw of the four lanes of group g, counted in every table, from its highest die and
+// sum as doubles (exact integers, or unfloored faces: both are positive, so truncation is the
+// floor).
+TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count, int g,
+                                     __m256d highest, __m256d sum) {
+    const __m128i h = _mm256_cvttpd_epi32(highest), s = _mm256_cvttpd_epi32(sum);
+    count4(tables[0], g, h, s);
+    if (table_count == 2) count4(tables[1], g, h, s);
+}
+
+// A whole throw of one or two dice for group g: short enough that the groups overlap one
+// after another. One die's face is its own highest die and sum.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& k,
+                                     const VectorTable* tables, int table_count, int g) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    const __m256d first = unfloored_face4(s1, s2, k);
+    if constexpr (Dice == 1) {
+        const __m128i face = _mm256_cvttpd_epi32(first);
+        count4(tables[0], g, face, face);
+        if (table_count == 2) count4(tables[1], g, face, face);
+    } else {
+        s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+        s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+        const __m256d second = unfloored_face4(s1, s2, k);
+        count_group(tables, table_count, g, _mm256_max_pd(first, second),
+                    _mm256_add_pd(floor4(first), floor4(second)));
+    }
+}
+
+// The throws of one or two dice.
+template <int Dice>
+TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                      const VectorTable* tables, int table_count) {
+    // Two groups at a time, in named variables, so that their states stay in registers.
+    for (int g = 0; g < 4; g += 2) {
+        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
+        for (int64_t t = 0; t < throws; ++t) {
+            small_throw<Dice>(a1, a2, k, tables, table_count, g);
+            small_throw<Dice>(b1, b2, k, tables, table_count, g + 1);
+        }
+        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
+    }
+}
+
+// Two groups' throws of any number of dice, die after die: four independent chains are
+// enough to keep the units busy, and their states and running values fit in the registers
+// beside the constants (four groups at once spill to memory and run no faster).
+TUMBRIL_AVX2_INLINE void two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1, __m256d& b2,
+                                          int32_t dice, const Constants& k,
+                                          const VectorTable* tables, int table_count, int g,
+                                          int32_t& dice_since_check) {
+    __m256d ha = _mm256_setzero_pd(), hb = ha, sa = ha, sb = ha;
+    for (int32_t d = 0; d < dice; ++d) {
+        throw_die(a1, a2, ha, sa, k);
+        throw_die(b1, b2, hb, sb, k);
+        if (++dice_since_check == 65536) {
+            dice_since_check = 0;
+            check_interrupt();
+        }
+    }
+    count_group(tables, table_count, g, ha, sa);
+    count_group(tables, table_count, g + 1, hb, sb);
+}
+
+// The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
+TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
+                                     const Constants& k, const VectorTable* tables,
+                                     int table_count) {
+    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    int32_t dice_since_check = 0;
+    for (int64_t t = 0; t < throws; ++t) {
+        two_group_throws(a1, a2, b1, b2, dice, k, tables, table_count, 0, dice_since_check);
+        two_group_throws(c1, c2, d1, d2, dice, k, tables, table_count, 2, dice_since_check);
+    }
+    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
+}
+
+TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                                   const LaneTally& tally) {
+    const Constants k = constants(faces);
+    VectorLanes v = load(lanes);
+    VectorTable tables[2];
+    int table_count = 0;
+    for (const CountTable* table : {&tally.first, &tally.second}) {
+        if (table->counts == nullptr) continue;
+        VectorTable& v_table = tables[table_count++];
+        v_table.counts = table->counts;
+        v_table.highest_weight = _mm_set1_epi32(table->highest_weight);
+        v_table.sum_weight = _mm_set1_epi32(table->sum_weight);
+        const int32_t base = -table->highest_weight - dice * table->sum_weight;
+        for (int g = 0; g < 4; ++g)
+            v_table.offset[g] = _mm_setr_epi32(base + (4 * g) * table->lane_stride,
+                                               base + (4 * g + 1) * table->lane_stride,
+                                               base + (4 * g + 2) * table->lane_stride,
+                                               base + (4 * g + 3) * table->lane_stride);
+    }
+    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
+    // the interrupt flag often enough.
+    if (dice == 1)
+        small_throws<1>(v, throws, k, tables, table_count);
+    else if (dice == 2)
+        small_throws<2>(v, throws, k, tables, table_count);
+    else
+        many_throws(v, throws, dice, k, tables, table_count);
+    store(v, lanes);
+}
+
+#endif
