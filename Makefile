@@ -1,44 +1,37 @@
 # Two entry points: `make run` builds (release) and runs the program here,
-# `make test` builds and runs every test.
-BUILD ?= build
-RUN_BUILD ?= build-run
+# `make test` builds and runs every test. Each target is a workflow of CMakePresets.json.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: run test program sanitize fuzz bench clean
+.PHONY: run test program debug sanitize fuzz bench clean
 
-# The program alone, without the tests, so that running it needs nothing but a compiler.
+# The program alone, without the tests, so that running it needs nothing but a compiler; the
+# build says nothing on standard output, which belongs to the program.
 program:
-	@cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_TESTS=OFF >/dev/null
-	@cmake --build $(RUN_BUILD) -j $(JOBS) --target tumbrilcoxast >/dev/null
+	@cmake --workflow --preset program >/dev/null
 
 run: program
-	@./$(RUN_BUILD)/tumbrilcoxast
+	@./build-run/tumbrilcoxast
 
 test:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --workflow --preset release
+
+debug:
+	cmake --workflow --preset debug
 
 # Every test again with the program and the tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report ends the process that makes it, with status 99
 # (no failure number of the program), and fails the test.
-SANITIZER_OPTIONS = halt_on_error=1:exitcode=99:print_stacktrace=1
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTUMBRIL_SANITIZE=ON
-	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && \
-	  ASAN_OPTIONS=$(SANITIZER_OPTIONS):detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
-	  UBSAN_OPTIONS=$(SANITIZER_OPTIONS) \
-	  ctest --output-on-failure -j $(JOBS)
+	cmake --workflow --preset sanitize
 
 # The two fuzz targets, built with clang (see README, Fuzzing).
 fuzz:
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_FUZZ=ON -DTUMBRIL_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --workflow --preset fuzz
 
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTUMBRIL_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake --workflow --preset bench
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) build-sanitize build-bench build-fuzz
+	rm -rf build build-run build-debug build-sanitize build-bench build-fuzz

@@ -13,12 +13,12 @@
 namespace {
 
 // 6^7 combinations of 30 bytes each.
-constexpr int32_t dice = 7, faces = 6, combinations = 279936;
-constexpr int64_t bytes_per_pass = int64_t{combinations} * (4 * dice + 2);
+constexpr int32_t echo_dice = 7, echo_faces = 6, combinations = 279936;
+constexpr int64_t bytes_per_pass = int64_t{combinations} * (4 * echo_dice + 2);
 
 // The engine's tables with the console sent to /dev/null.
 struct NullConsoleEngine : EngineFixture {
-    NullConsoleEngine() : EngineFixture(Mode::systematic, dice, faces) {
+    NullConsoleEngine() : EngineFixture(Mode::systematic, echo_dice, echo_faces) {
         close(console.out.fd);
         console.out.fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
@@ -43,7 +43,7 @@ void block_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        all_combinations(e.tallies(), e.dice(), faces, e.console.out);
+        all_combinations(e.tallies(), e.dice(), echo_faces, e.console.out);
     }
     destination_flush(e.console.out);
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

@@ -95,7 +95,7 @@ int run_program(int, char**) {
     open_results_files(files);
     RunTables tables = allocate_run_tables(settings, budget);
     choose_trial_count(settings);
-    const EngineResult found = run_engine(settings, tables, random, console.output);
+    const EngineResult found = run_engine(settings, tables, random, console.output, budget);
     write_results(files, settings, tables.tallies, found);
 
     close_destination(console.output);

@@ -75,8 +75,8 @@ bool check_convergence(const RunSettings& settings, Convergence& state, Tallies&
 }
 
 EngineResult run_engine(const RunSettings& settings, RunTables& tables, RandomSource& random,
-                        Destination& console) {
-    TrialContext context{settings, tables, random, console};
+                        Destination& console, MemoryBudget& budget) {
+    TrialContext context{settings, tables, random, console, budget};
     Convergence state{0, {1, settings.trial_count}};
     double smallest_sum = 0.0;
     do {

@@ -94,7 +94,8 @@ void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
         t.sum_counts[0] += static_cast<int32_t>(throws);
         return;
     }
-    if (context.lane_scratch.empty()) context.lane_scratch.assign(scratch_size, 0);
+    if (context.lane_scratch.size() == 0)
+        context.lane_scratch = allocate_run_array<int32_t>(context.budget, scratch_size);
     const auto dice_count = static_cast<int32_t>(dice.size());
     const TallyPlan plan = plan_tally(t, dice_count, context.lane_scratch.data());
     const int64_t most_per_lane = std::max<int64_t>(1, dice_per_lane_chunk / dice_count);

@@ -26,7 +26,7 @@ struct EngineFixture {
         : settings{mode, dice, faces, throws, false},
           tables(allocate_run_tables(settings, budget)),
           random(source),
-          context{settings, tables, random, console.out} {}
+          context{settings, tables, random, console.out, budget} {}
     EngineFixture(const EngineFixture&) = delete;
     EngineFixture& operator=(const EngineFixture&) = delete;
 

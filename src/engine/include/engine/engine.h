@@ -4,6 +4,7 @@
 #define TUMBRIL_ENGINE_ENGINE_H
 
 #include "core/destination.h"
+#include "core/run_arrays.h"
 #include "engine/random_source.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
@@ -33,6 +34,6 @@ struct EngineResult {
 
 // The whole engine: the trial loop, the probabilities and the checks until finished.
 EngineResult run_engine(const RunSettings& settings, RunTables& tables, RandomSource& random,
-                        Destination& console);
+                        Destination& console, MemoryBudget& budget);
 
 #endif

@@ -4,13 +4,13 @@
 #define TUMBRIL_ENGINE_TRIALS_H
 
 #include "core/destination.h"
+#include "core/run_arrays.h"
 #include "engine/random_source.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 // The throws first .. last (both included, numbered from 1 over the whole run) of one run of
 // the trial loop; none when last is below first.
@@ -25,9 +25,10 @@ struct TrialContext {
     RunTables& tables;
     RandomSource& random;  // goes on unbroken across the runs of the loop
     Destination& console;  // the echo of systematic mode
+    MemoryBudget& budget;  // the lanes' own tables come out of it
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
     // The lanes' private count tables: allocated on first use, all zeros between runs.
-    std::vector<int32_t> lane_scratch = {};
+    RunArray<int32_t> lane_scratch = {};
 };
 
 // ---- Systematic mode -----------------------------------------------------------------------
