@@ -1,7 +1,7 @@
 // The dialogue's failures and refusals end to end: the end of input at every question,
 // unreadable answers, replies without a value, answers outside the domain, and arrays too big.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,7 @@
 
 namespace {
 
-const std::string end_of_input =
-    report_lines("severe", 24, "end-of-file during read, unit -4, file CONIN$");
-const std::string invalid_values =
-    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647\r\n";
-const std::string too_many_combinations =
-    "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
+const std::string end_of_input = console_input_report(24, end_of_file);
 
 void expect_no_results_files(const TempDir& dir) {
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
@@ -55,13 +50,13 @@ TEST(DialogueFailures, EndOfInputAtEveryQuestion) {
 struct BadAnswerCase {
     const char* input;
     int number;
-    const char* message;
+    std::string message;
     std::string out;
 };
 
 TEST(DialogueFailures, UnreadableAnswersEndWithTheirReport) {
-    const char* syntax = "list-directed I/O syntax error, unit -4, file CONIN$";
-    const char* conversion = "input conversion error, unit -4, file CONIN$";
+    const std::string& syntax = syntax_error;
+    const std::string& conversion = conversion_error;
     const BadAnswerCase cases[] = {
         {"abc\n", 59, syntax, banner + mode_prompt},
         {"1\n5x\n", 59, syntax, banner + mode_prompt + dice_prompt},
@@ -79,7 +74,7 @@ TEST(DialogueFailures, UnreadableAnswersEndWithTheirReport) {
         TempDir dir;
         ProgramRun run = run_with_input(dir.path, c.input);
         EXPECT_EQ(run.out, c.out) << "[" << c.input << "]";
-        EXPECT_EQ(run.err, report_lines("severe", c.number, c.message)) << "[" << c.input << "]";
+        EXPECT_EQ(run.err, console_input_report(c.number, c.message)) << "[" << c.input << "]";
         EXPECT_EQ(run.exit_status, c.number) << "[" << c.input << "]";
         expect_no_results_files(dir);
     }
@@ -95,7 +90,7 @@ TEST(DialogueFailures, UnreadableStandardInputIs39) {
     ProgramRun run = run_program_binary(options);
     close(options.stdin_fd);
     EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, report_lines("severe", 39, "error during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.err, console_input_report(39, read_error));
     EXPECT_EQ(run.exit_status, 39);
 }
 
@@ -109,7 +104,7 @@ TEST(DialogueFailures, ClosedStandardInputIs39) {
     ProgramRun run = run_program_binary(options);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, report_lines("severe", 39, "error during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.err, console_input_report(39, read_error));
     EXPECT_EQ(run.exit_status, 39);
 }
 
@@ -207,9 +202,6 @@ TEST(DialogueFailures, CombinationsUpTo2147483647AreAccepted) {
     }
 }
 
-const std::string overflow_report =
-    report_lines("severe", 179, "Cannot allocate array - overflow on array size calculation.");
-
 // Answers whose arrays need 2^32 bytes or more are not refused: the allocation reports them,
 // after both files got their header lines.
 TEST(DialogueFailures, ArraysOf4GiBOrMoreEndWith179) {
@@ -218,9 +210,9 @@ TEST(DialogueFailures, ArraysOf4GiBOrMoreEndWith179) {
     for (const char* input : inputs) {
         TempDir dir;
         ProgramRun run = run_with_input(dir.path, input);
-        EXPECT_EQ(run.out.find("Valori"), std::string::npos) << input;
-        EXPECT_EQ(run.out.find("Troppe"), std::string::npos) << input;
-        EXPECT_EQ(run.err, overflow_report) << input;
+        EXPECT_EQ(run.out.find(invalid_values), std::string::npos) << input;
+        EXPECT_EQ(run.out.find(too_many_combinations), std::string::npos) << input;
+        EXPECT_EQ(run.err, array_too_large_report) << input;
         EXPECT_EQ(run.exit_status, 179) << input;
         EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header) << input;
         EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header) << input;
@@ -239,7 +231,7 @@ TEST(DialogueFailures, ArraysBeyondTheAddressSpaceLimitEndWith41) {
     options.address_space_limit = 512L << 20;
     ProgramRun run = run_program_binary(options);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, report_lines("severe", 41, "insufficient virtual memory"));
+    EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);

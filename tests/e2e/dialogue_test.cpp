@@ -1,6 +1,6 @@
 // The console dialogue end to end: prompts, repeated questions, failures at the questions.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(Dialogue, EndOfInputAtTheModeQuestionIsFailure24WithoutFiles) {
     TempDir dir;
     ProgramRun run = run_in(dir, "");
     EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, report_lines("severe", 24, "end-of-file during read, unit -4, file CONIN$"));
+    EXPECT_EQ(run.err, console_input_report(24, end_of_file));
     EXPECT_EQ(run.exit_status, 24);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));

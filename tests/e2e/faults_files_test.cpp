@@ -1,7 +1,8 @@
 // Faults at the results files and at standard output: files that cannot be created, writes
 // that fail in the header or in the rows, and a console that cannot take the output. Each
 // case pins the report, the exit status and what is left in both files.
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,11 +32,6 @@ std::string first_lines(const std::string& text, int count) {
     return text.substr(0, at);
 }
 
-std::string unit_report(int number, const std::string& what, int unit, const std::string& file) {
-    return report_lines("severe", number,
-                        what + ", unit " + std::to_string(unit) + ", file " + file);
-}
-
 ProgramRun run_in(const std::string& directory, const std::string& input, RunOptions options = {}) {
     options.input = input;
     options.directory = directory;
@@ -46,7 +42,7 @@ ProgramRun run_in(const std::string& directory, const std::string& input, RunOpt
 struct CreationCase {
     const char* name;
     int number;
-    const char* what;
+    const std::string& what;
     void (*prepare)(const std::string& path);  // puts the obstacle at `path`
     bool needs_permissions;
 };
@@ -54,14 +50,14 @@ struct CreationCase {
 void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.name; }
 
 const CreationCase creation_cases[] = {
-    {"DirectoryInItsPlace", 30, "open failure",
+    {"DirectoryInItsPlace", 30, open_failure,
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
-    {"DanglingLinkIntoMissingFolder", 29, "file not found",
+    {"DanglingLinkIntoMissingFolder", 29, file_not_found,
      [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
      false},
-    {"LinkToItself", 43, "file name specification error",
+    {"LinkToItself", 43, file_name_error,
      [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
-    {"ReadOnlyFile", 9, "permission to access file denied",
+    {"ReadOnlyFile", 9, permission_denied,
      [](const std::string& path) {
          write_file(path, "old");
          chmod(path.c_str(), 0444);
@@ -120,7 +116,7 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     options.without_permission_override = true;
     ProgramRun run = run_in(folder, one_die_two_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, unit_report(9, "permission to access file denied", 20,
+    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20,
                                    real_path(folder) + "/results.txt"));
     EXPECT_EQ(run.exit_status, 9);
     EXPECT_FALSE(file_exists(folder + "/results.txt"));
@@ -140,7 +136,7 @@ TEST(ResultsFileWrites, FullDeviceAtEitherHeader) {
         ASSERT_EQ(symlink("/dev/full", dir.file(c.linked).c_str()), 0);
         ProgramRun run = run_in(dir.path, one_die_two_faces);
         EXPECT_EQ(run.out, systematic_dialogue) << c.linked;
-        EXPECT_EQ(run.err, unit_report(38, "error during write", c.unit,
+        EXPECT_EQ(run.err, unit_report(38, write_error, c.unit,
                                        real_path(dir.path) + "/" + c.linked));
         EXPECT_EQ(run.exit_status, 38) << c.linked;
         if (c.first_kept)
@@ -171,7 +167,7 @@ TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
     options.file_size_limit = GetParam().limit;
     ProgramRun run = run_in(dir.path, one_die_six_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue + one_die_six_faces_echo);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", GetParam().unit,
+    EXPECT_EQ(run.err, unit_report(38, write_error, GetParam().unit,
                                    real_path(dir.path) + "/" + GetParam().failing_file));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(run.term_signal, 0);
@@ -203,7 +199,7 @@ TEST_P(FailingConsole, IsAWriteErrorOnUnitMinusOne) {
     GetParam().setup(options, fd);
     ProgramRun run = run_in(dir.path, one_die_two_faces, options);
     if (fd >= 0) close(fd);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", -1, "CONOUT$"));
+    EXPECT_EQ(run.err, console_output_report(38, write_error));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
@@ -242,7 +238,7 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     ASSERT_EQ(mkdir((folder + "/sum_results.txt").c_str(), 0755), 0);
     ProgramRun run = run_in(folder, one_die_two_faces);
     const std::string full_path = real_path(folder) + "/sum_results.txt";
-    EXPECT_EQ(run.err, unit_report(30, "open failure", 30, full_path));
+    EXPECT_EQ(run.err, unit_report(30, open_failure, 30, full_path));
     EXPECT_EQ(run.exit_status, 30);
     EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
 }

@@ -1,7 +1,8 @@
 // Faults on standard input: the end of input at every question, odd kinds of input stream,
 // and bytes that no answer expects. Each case pins the console transcript, the report, the
 // exit status and both results files byte for byte.
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string end_of_file = "end-of-file during read";
-const std::string syntax_error = "list-directed I/O syntax error";
-const std::string conversion_error = "input conversion error";
 
 struct Outcome {
     std::string out;
@@ -161,7 +158,7 @@ TEST(StandardInput, DirectoryIsAReadError) {
     int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     expect_outcome(dir, run_with_stdin(dir, fd),
-                   failed_at(banner + mode_prompt, 39, "error during read"));
+                   failed_at(banner + mode_prompt, 39, read_error));
 }
 
 // With descriptor 0 closed the program's own descriptors must not take its place: reading
@@ -173,7 +170,7 @@ TEST(StandardInput, ClosedDescriptorIsAReadError) {
     options.close_standard_input = true;
     options.timeout_ms = 10000;
     expect_outcome(dir, run_program_binary(options),
-                   failed_at(banner + mode_prompt, 39, "error during read"));
+                   failed_at(banner + mode_prompt, 39, read_error));
 }
 
 }  // namespace

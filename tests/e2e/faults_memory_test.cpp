@@ -1,6 +1,7 @@
 // Memory faults: arrays of 2^32 bytes or more (179), arrays beyond what the process may have
 // (41, with both header lines kept) and an answer line longer than the memory left (41).
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@ namespace {
 #else
 #define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
 #endif
-
-const std::string out_of_memory = report_lines("severe", 41, "insufficient virtual memory");
-const std::string array_too_large =
-    report_lines("severe", 179, "Cannot allocate array - overflow on array size calculation.");
 
 ProgramRun run_in(const TempDir& dir, const std::string& input, long address_space_limit = 0) {
     RunOptions options;
@@ -49,7 +46,7 @@ TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
     TempDir dir;
     ProgramRun run = run_in(dir, GetParam().input, 512L << 20);
     EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(run.term_signal, 0);
     expect_headers_only(dir);
@@ -67,7 +64,7 @@ TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
     TempDir dir;
     ProgramRun run = run_in(dir, std::string(100 << 20, ' '), 128L << 20);
     EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
@@ -87,7 +84,7 @@ TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     TempDir dir;
     ProgramRun run = run_in(dir, GetParam().input);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, array_too_large);
+    EXPECT_EQ(run.err, array_too_large_report);
     EXPECT_EQ(run.exit_status, 179);
     expect_headers_only(dir);
 }
@@ -106,9 +103,9 @@ TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
     ProgramRun run = run_in(dir, "1\n1\n1073741823\n");
     EXPECT_EQ(run.out, systematic_dialogue);
     if (run.exit_status == 41) {
-        EXPECT_EQ(run.err, out_of_memory);
+        EXPECT_EQ(run.err, out_of_memory_report);
     } else {
-        EXPECT_EQ(run.err, array_too_large);
+        EXPECT_EQ(run.err, array_too_large_report);
         EXPECT_EQ(run.exit_status, 179);
     }
     expect_headers_only(dir);
@@ -121,7 +118,7 @@ TEST(ArraySize, LargestThrowWithoutThrowsEndsNormallyOr41) {
     ProgramRun run = run_in(dir, "0\n\n-5\n1073741823\n1\n");
     EXPECT_EQ(run.out, statistical_dialogue);
     if (run.exit_status == 41) {
-        EXPECT_EQ(run.err, out_of_memory);
+        EXPECT_EQ(run.err, out_of_memory_report);
         expect_headers_only(dir);
         return;
     }

@@ -1,6 +1,7 @@
 // Console interrupts end the run with report 200 and the exit status of their kind, at a prompt
 // and in the middle of the throws, keeping every line written before.
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 

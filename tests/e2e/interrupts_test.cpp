@@ -2,7 +2,8 @@
 // in the echo of a systematic run and in automatic mode. Each must end the program at once
 // with its own report and status, and leave only whole lines: on standard output the lines
 // completed before it, in the files their header lines.
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <chrono>
 #include <csignal>

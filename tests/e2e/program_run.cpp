@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -220,10 +221,9 @@ bool file_exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-std::string report_lines(const std::string& severity, int number, const std::string& message) {
-    return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
-           "\r\n"
-           "Image              PC        Routine            Line        Source             \r\n";
+std::string real_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 ProgramRun run_with_input(const std::string& directory, const std::string& input) {

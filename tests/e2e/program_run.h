@@ -68,7 +68,7 @@ ProgramRun run_with_input(const std::string& directory, const std::string& input
 // The bytes of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 
-// The first two lines of a failure report for `message` (tag, severity, number, message).
-std::string report_lines(const std::string& severity, int number, const std::string& message);
+// The directory with every symbolic link resolved, as the program names its files.
+std::string real_path(const std::string& path);
 
 #endif

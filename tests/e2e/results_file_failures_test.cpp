@@ -1,7 +1,7 @@
 // Results files that cannot be created or written: the failure number for the system's
 // reason, the file named by its full path, and what is left on disk.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct OpenFailureCase {
     void (*prepare)(const TempDir&);
     const char* file;  // the file that fails
     int number;
-    const char* message;  // before ", unit"
+    const std::string& message;  // before ", unit"
 };
 
 void folder_named_results(const TempDir& d) { mkdir(d.file("results.txt").c_str(), 0755); }
@@ -38,11 +38,11 @@ void link_to_itself(const TempDir& d) { symlink("sum_results.txt", d.file("sum_r
 
 TEST(ResultsFileFailures, EachReasonHasItsNumber) {
     const OpenFailureCase cases[] = {
-        {"folder", folder_named_results, "results.txt", 30, "open failure"},
-        {"missing folder", link_into_missing_folder, "results.txt", 29, "file not found"},
-        {"not a folder", link_through_a_file, "results.txt", 29, "file not found"},
-        {"sum folder", folder_named_sum_results, "sum_results.txt", 30, "open failure"},
-        {"loop", link_to_itself, "sum_results.txt", 43, "file name specification error"},
+        {"folder", folder_named_results, "results.txt", 30, open_failure},
+        {"missing folder", link_into_missing_folder, "results.txt", 29, file_not_found},
+        {"not a folder", link_through_a_file, "results.txt", 29, file_not_found},
+        {"sum folder", folder_named_sum_results, "sum_results.txt", 30, open_failure},
+        {"loop", link_to_itself, "sum_results.txt", 43, file_name_error},
     };
     for (const OpenFailureCase& c : cases) {
         TempDir dir;
@@ -51,9 +51,7 @@ TEST(ResultsFileFailures, EachReasonHasItsNumber) {
         const bool sum_fails = std::string(c.file) == "sum_results.txt";
         const int unit = sum_fails ? 30 : 20;
         EXPECT_EQ(run.out, systematic_dialogue) << c.what;
-        EXPECT_EQ(run.err, report_lines("severe", c.number,
-                                        std::string(c.message) + ", unit " + std::to_string(unit) +
-                                            ", file " + full_path(dir, c.file)))
+        EXPECT_EQ(run.err, unit_report(c.number, c.message, unit, full_path(dir, c.file)))
             << c.what;
         EXPECT_EQ(run.exit_status, c.number) << c.what;
         if (sum_fails) {
@@ -72,9 +70,7 @@ TEST(ResultsFileFailures, ReadOnlyFolderIs9) {
     TempDir dir;
     chmod(dir.path.c_str(), 0555);
     ProgramRun run = run_with_input(dir.path, one_die);
-    EXPECT_EQ(run.err, report_lines("severe", 9,
-                                    "permission to access file denied, unit 20, file " +
-                                        full_path(dir, "results.txt")));
+    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20, full_path(dir, "results.txt")));
     EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -83,9 +79,7 @@ TEST(ResultsFileFailures, FailedWriteIs38) {
     TempDir dir;
     ASSERT_EQ(symlink("/dev/full", dir.file("sum_results.txt").c_str()), 0);
     ProgramRun run = run_with_input(dir.path, one_die);
-    EXPECT_EQ(run.err, report_lines("severe", 38,
-                                    "error during write, unit 30, file " +
-                                        full_path(dir, "sum_results.txt")));
+    EXPECT_EQ(run.err, unit_report(38, write_error, 30, full_path(dir, "sum_results.txt")));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
 }
@@ -98,7 +92,7 @@ TEST(ResultsFileFailures, ClosedStandardOutputIs38OnTheConsole) {
     options.input = one_die;
     options.close_stdout_reader = true;
     ProgramRun run = run_program_binary(options);
-    EXPECT_EQ(run.err, report_lines("severe", 38, "error during write, unit -1, file CONOUT$"));
+    EXPECT_EQ(run.err, console_output_report(38, write_error));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(run.term_signal, 0);
 }

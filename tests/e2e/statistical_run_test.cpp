@@ -1,7 +1,7 @@
 // Statistical mode end to end: a given number of throws from the standard sequence, the seed
 // from the reply, runs without throws, and automatic mode's batches and progress lines.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Systematic mode end to end: the console echo and both results files, compared byte for byte
 // with fixtures written from the known distributions.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
