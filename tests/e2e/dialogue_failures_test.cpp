@@ -99,7 +99,7 @@ TEST(DialogueFailures, ClosedStandardInputIs39) {
     TempDir dir;
     RunOptions options;
     options.directory = dir.path;
-    options.closed_stdin = true;
+    options.close_standard_input = true;
     options.timeout_ms = 10000;
     ProgramRun run = run_program_binary(options);
     EXPECT_FALSE(run.timed_out);

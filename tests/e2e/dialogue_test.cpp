@@ -6,16 +6,9 @@
 
 namespace {
 
-ProgramRun run_in(const TempDir& dir, const std::string& input) {
-    RunOptions options;
-    options.input = input;
-    options.directory = dir.path;
-    return run_program_binary(options);
-}
-
 TEST(Dialogue, SystematicModeAsksThreeQuestionsAndEchoesEveryCombination) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "1\n2\n3\n");
+    ProgramRun run = run_with_input(dir.path, "1\n2\n3\n");
     EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt + faces_prompt +
                            "   1   1\r\n   2   1\r\n   3   1\r\n   1   2\r\n   2   2\r\n"
                            "   3   2\r\n   1   3\r\n   2   3\r\n   3   3\r\n");
@@ -25,7 +18,7 @@ TEST(Dialogue, SystematicModeAsksThreeQuestionsAndEchoesEveryCombination) {
 
 TEST(Dialogue, StatisticalModeAsksFiveQuestionsAndWritesNothingWhileThrowing) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "0\nanything at all\n100\n3\n6\n");
+    ProgramRun run = run_with_input(dir.path, "0\nanything at all\n100\n3\n6\n");
     EXPECT_EQ(run.out, banner + mode_prompt + random_prompt + throws_prompt + dice_prompt +
                            faces_prompt);
     EXPECT_EQ(run.exit_status, 0);
@@ -35,7 +28,7 @@ TEST(Dialogue, StatisticalModeAsksFiveQuestionsAndWritesNothingWhileThrowing) {
 
 TEST(Dialogue, ModeQuestionRepeatsUntilZeroOrOne) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "2\n-1\n/\n7\n1 0\n1\n1\n");
+    ProgramRun run = run_with_input(dir.path, "2\n-1\n/\n7\n1 0\n1\n1\n");
     EXPECT_EQ(run.out, banner + mode_prompt + mode_prompt + mode_prompt + mode_prompt +
                            mode_prompt + dice_prompt + faces_prompt + "   1\r\n");
     EXPECT_EQ(run.exit_status, 0);
@@ -46,7 +39,7 @@ TEST(Dialogue, ModeQuestionRepeatsUntilZeroOrOne) {
 TEST(Dialogue, FirstModeReplyWithoutAValueAsksAgain) {
     for (const char* reply : {"/", ",", "3*", "  ,5", "2*3*"}) {
         TempDir dir;
-        ProgramRun run = run_in(dir, std::string(reply) + "\n1\n1\n2\n");
+        ProgramRun run = run_with_input(dir.path, std::string(reply) + "\n1\n1\n2\n");
         EXPECT_EQ(run.out, banner + mode_prompt + mode_prompt + dice_prompt + faces_prompt +
                                "   1\r\n   2\r\n")
             << "[" << reply << "]";
@@ -58,7 +51,7 @@ TEST(Dialogue, FirstModeReplyWithoutAValueAsksAgain) {
 // after the last count is no value, so the question comes again.
 TEST(Dialogue, NestedRepeatCountsAtTheDiceQuestion) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "1\n2*3*\n5*2*1\n0*0*3\n");
+    ProgramRun run = run_with_input(dir.path, "1\n2*3*\n5*2*1\n0*0*3\n");
     EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt + dice_prompt + faces_prompt +
                            "   1\r\n   2\r\n   3\r\n");
     EXPECT_EQ(run.err, "");
@@ -67,7 +60,7 @@ TEST(Dialogue, NestedRepeatCountsAtTheDiceQuestion) {
 
 TEST(Dialogue, EndOfInputAtTheModeQuestionIsFailure24WithoutFiles) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "");
+    ProgramRun run = run_with_input(dir.path, "");
     EXPECT_EQ(run.out, banner + mode_prompt);
     EXPECT_EQ(run.err, console_input_report(24, end_of_file));
     EXPECT_EQ(run.exit_status, 24);

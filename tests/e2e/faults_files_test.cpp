@@ -32,12 +32,6 @@ std::string first_lines(const std::string& text, int count) {
     return text.substr(0, at);
 }
 
-ProgramRun run_in(const std::string& directory, const std::string& input, RunOptions options = {}) {
-    options.input = input;
-    options.directory = directory;
-    return run_program_binary(options);
-}
-
 // How a results file is kept from being created, and the failure that names it.
 struct CreationCase {
     const char* name;
@@ -83,7 +77,7 @@ TEST_P(ResultsFileCreation, AtResultsTxtLeavesNoFile) {
     TempDir dir;
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("results.txt"));
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options());
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(GetParam().number, GetParam().what, 20, where + "/results.txt"));
     EXPECT_EQ(run.exit_status, GetParam().number);
@@ -95,7 +89,7 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
     TempDir dir;
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("sum_results.txt"));
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options());
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err,
               unit_report(GetParam().number, GetParam().what, 30, where + "/sum_results.txt"));
@@ -114,7 +108,7 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
     RunOptions options;
     options.without_permission_override = true;
-    ProgramRun run = run_in(folder, one_die_two_faces, options);
+    ProgramRun run = run_with_input(folder, one_die_two_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(9, permission_denied, 20,
                                    real_path(folder) + "/results.txt"));
@@ -134,7 +128,7 @@ TEST(ResultsFileWrites, FullDeviceAtEitherHeader) {
     for (const Case& c : {Case{"results.txt", 20, false}, Case{"sum_results.txt", 30, true}}) {
         TempDir dir;
         ASSERT_EQ(symlink("/dev/full", dir.file(c.linked).c_str()), 0);
-        ProgramRun run = run_in(dir.path, one_die_two_faces);
+        ProgramRun run = run_with_input(dir.path, one_die_two_faces);
         EXPECT_EQ(run.out, systematic_dialogue) << c.linked;
         EXPECT_EQ(run.err, unit_report(38, write_error, c.unit,
                                        real_path(dir.path) + "/" + c.linked));
@@ -165,7 +159,7 @@ TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
     TempDir dir;
     RunOptions options;
     options.file_size_limit = GetParam().limit;
-    ProgramRun run = run_in(dir.path, one_die_six_faces, options);
+    ProgramRun run = run_with_input(dir.path, one_die_six_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue + one_die_six_faces_echo);
     EXPECT_EQ(run.err, unit_report(38, write_error, GetParam().unit,
                                    real_path(dir.path) + "/" + GetParam().failing_file));
@@ -197,7 +191,7 @@ TEST_P(FailingConsole, IsAWriteErrorOnUnitMinusOne) {
     RunOptions options;
     int fd = -1;
     GetParam().setup(options, fd);
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options);
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options);
     if (fd >= 0) close(fd);
     EXPECT_EQ(run.err, console_output_report(38, write_error));
     EXPECT_EQ(run.exit_status, 38);
@@ -223,7 +217,7 @@ TEST(OddWorkingDirectory, NormalRunWritesBothFiles) {
     TempDir dir;
     const std::string folder = dir.file(odd_folder_name);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ProgramRun run = run_in(folder, one_die_two_faces);
+    ProgramRun run = run_with_input(folder, one_die_two_faces);
     EXPECT_EQ(run.out, systematic_dialogue + one_die_two_faces_echo);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
@@ -236,7 +230,7 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     const std::string folder = dir.file(odd_folder_name);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder + "/sum_results.txt").c_str(), 0755), 0);
-    ProgramRun run = run_in(folder, one_die_two_faces);
+    ProgramRun run = run_with_input(folder, one_die_two_faces);
     const std::string full_path = real_path(folder) + "/sum_results.txt";
     EXPECT_EQ(run.err, unit_report(30, open_failure, 30, full_path));
     EXPECT_EQ(run.exit_status, 30);

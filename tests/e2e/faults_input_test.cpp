@@ -48,13 +48,6 @@ void expect_outcome(const TempDir& dir, const ProgramRun& run, const Outcome& ex
     }
 }
 
-ProgramRun run_with_input(const TempDir& dir, const std::string& input) {
-    RunOptions options;
-    options.input = input;
-    options.directory = dir.path;
-    return run_program_binary(options);
-}
-
 struct InputCase {
     const char* name;
     std::string input;
@@ -67,7 +60,7 @@ class InputFaults : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputFaults, EndInTheRightReportWithTheRightFiles) {
     TempDir dir;
-    expect_outcome(dir, run_with_input(dir, GetParam().input), GetParam().expected);
+    expect_outcome(dir, run_with_input(dir.path, GetParam().input), GetParam().expected);
 }
 
 const std::string megabyte_blanks(1 << 20, ' ');

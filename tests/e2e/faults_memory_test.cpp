@@ -15,12 +15,11 @@ namespace {
 #define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
 #endif
 
-ProgramRun run_in(const TempDir& dir, const std::string& input, long address_space_limit = 0) {
+// Runs under an address-space limit.
+RunOptions address_space_limit(long bytes) {
     RunOptions options;
-    options.input = input;
-    options.directory = dir.path;
-    options.address_space_limit = address_space_limit;
-    return run_program_binary(options);
+    options.address_space_limit = bytes;
+    return options;
 }
 
 void expect_headers_only(const TempDir& dir) {
@@ -44,7 +43,7 @@ class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
 TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
     SKIP_WITHOUT_ADDRESS_LIMITS();
     TempDir dir;
-    ProgramRun run = run_in(dir, GetParam().input, 512L << 20);
+    ProgramRun run = run_with_input(dir.path, GetParam().input, address_space_limit(512L << 20));
     EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
@@ -62,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
 TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
     SKIP_WITHOUT_ADDRESS_LIMITS();
     TempDir dir;
-    ProgramRun run = run_in(dir, std::string(100 << 20, ' '), 128L << 20);
+    ProgramRun run =
+        run_with_input(dir.path, std::string(100 << 20, ' '), address_space_limit(128L << 20));
     EXPECT_EQ(run.out, banner + mode_prompt);
     EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
@@ -82,7 +82,7 @@ class ArraySize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     TempDir dir;
-    ProgramRun run = run_in(dir, GetParam().input);
+    ProgramRun run = run_with_input(dir.path, GetParam().input);
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, array_too_large_report);
     EXPECT_EQ(run.exit_status, 179);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
 // next array, of 8-byte elements, then reaches 2^32 and ends the run with 179.
 TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "1\n1\n1073741823\n");
+    ProgramRun run = run_with_input(dir.path, "1\n1\n1073741823\n");
     EXPECT_EQ(run.out, systematic_dialogue);
     if (run.exit_status == 41) {
         EXPECT_EQ(run.err, out_of_memory_report);
@@ -115,7 +115,7 @@ TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
 // never touches it and ends normally, or with 41 when the memory is not there.
 TEST(ArraySize, LargestThrowWithoutThrowsEndsNormallyOr41) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "0\n\n-5\n1073741823\n1\n");
+    ProgramRun run = run_with_input(dir.path, "0\n\n-5\n1073741823\n1\n");
     EXPECT_EQ(run.out, statistical_dialogue);
     if (run.exit_status == 41) {
         EXPECT_EQ(run.err, out_of_memory_report);

@@ -43,8 +43,6 @@ bool drop_permission_override() {
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
     dup2(err_write, 2);
-    if (o.closed_stdin) close(0);
-    if (o.closed_stderr) close(2);
     if (o.address_space_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.address_space_limit),
                      static_cast<rlim_t>(o.address_space_limit)};
@@ -58,6 +56,7 @@ bool drop_permission_override() {
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
+    if (o.close_standard_error) close(2);
     // Default dispositions, whatever the test runner had.
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
     sigset_t none;
@@ -226,8 +225,8 @@ std::string real_path(const std::string& path) {
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-ProgramRun run_with_input(const std::string& directory, const std::string& input) {
-    RunOptions options;
+ProgramRun run_with_input(const std::string& directory, const std::string& input,
+                          RunOptions options) {
     options.input = input;
     options.directory = directory;
     return run_program_binary(options);

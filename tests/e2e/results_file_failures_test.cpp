@@ -103,7 +103,7 @@ TEST(ResultsFileFailures, ClosedStandardErrorIsNoResultsFile) {
     RunOptions options;
     options.directory = dir.path;
     options.input = "1\n1\n6\n";
-    options.closed_stderr = true;
+    options.close_standard_error = true;
     ProgramRun run = run_program_binary(options);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("results.txt")), fixture("1d6_results.txt"));
