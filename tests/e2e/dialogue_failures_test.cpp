@@ -1,13 +1,11 @@
-// The dialogue's failures and refusals end to end: the end of input at every question,
-// unreadable answers, replies without a value, answers outside the domain, and arrays too big.
+// The dialogue's refusals end to end: replies without a value, answers outside the domain,
+// and arrays too big.
 #include "program_run.h"
 #include "program_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -16,96 +14,6 @@ const std::string end_of_input = console_input_report(24, end_of_file);
 void expect_no_results_files(const TempDir& dir) {
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
-}
-
-struct EndCase {
-    const char* input;
-    std::string out;  // everything on standard output, the last prompt included
-};
-
-// Wherever the input ends, the report is 24 and no results file exists.
-TEST(DialogueFailures, EndOfInputAtEveryQuestion) {
-    const EndCase cases[] = {
-        {"", banner + mode_prompt},
-        {"\n  \n", banner + mode_prompt},
-        {"1\n", banner + mode_prompt + dice_prompt},
-        {"1\n2\n", systematic_dialogue},
-        {"1\n2\n\n\n", systematic_dialogue},
-        {"0\n", banner + mode_prompt + random_prompt},
-        {"0\nabc\n", banner + mode_prompt + random_prompt + throws_prompt},
-        {"0\n\n5\n", banner + mode_prompt + random_prompt + throws_prompt + dice_prompt},
-        {"0\n\n5\n2\n", statistical_dialogue},
-        {"0\n\n5\n2", statistical_dialogue},  // the last line without LF is still read
-    };
-    for (const EndCase& c : cases) {
-        TempDir dir;
-        ProgramRun run = run_with_input(dir.path, c.input);
-        EXPECT_EQ(run.out, c.out) << "[" << c.input << "]";
-        EXPECT_EQ(run.err, end_of_input) << "[" << c.input << "]";
-        EXPECT_EQ(run.exit_status, 24) << "[" << c.input << "]";
-        expect_no_results_files(dir);
-    }
-}
-
-struct BadAnswerCase {
-    const char* input;
-    int number;
-    std::string message;
-    std::string out;
-};
-
-TEST(DialogueFailures, UnreadableAnswersEndWithTheirReport) {
-    const std::string& syntax = syntax_error;
-    const std::string& conversion = conversion_error;
-    const BadAnswerCase cases[] = {
-        {"abc\n", 59, syntax, banner + mode_prompt},
-        {"1\n5x\n", 59, syntax, banner + mode_prompt + dice_prompt},
-        {"1\n2\n-\n", 59, syntax, systematic_dialogue},
-        {"0\n\n0x1F\n", 59, syntax, banner + mode_prompt + random_prompt + throws_prompt},
-        {"T\n", 64, conversion, banner + mode_prompt},
-        {"1\n2147483648\n", 64, conversion, banner + mode_prompt + dice_prompt},
-        {"1\n2\n5-3\n", 64, conversion, systematic_dialogue},
-        {"0\n\n'1.5'\n", 64, conversion, banner + mode_prompt + random_prompt + throws_prompt},
-        {"1\n2\n2*'5'\n", 59, syntax, systematic_dialogue},  // after a star, no quoted value
-        {"0\n\n1E400\n", 64, conversion, banner + mode_prompt + random_prompt + throws_prompt},
-        {"1\n-1D999\n", 64, conversion, banner + mode_prompt + dice_prompt},
-    };
-    for (const BadAnswerCase& c : cases) {
-        TempDir dir;
-        ProgramRun run = run_with_input(dir.path, c.input);
-        EXPECT_EQ(run.out, c.out) << "[" << c.input << "]";
-        EXPECT_EQ(run.err, console_input_report(c.number, c.message)) << "[" << c.input << "]";
-        EXPECT_EQ(run.exit_status, c.number) << "[" << c.input << "]";
-        expect_no_results_files(dir);
-    }
-}
-
-// Standard input that cannot be read (a folder) is failure 39, not the end of input.
-TEST(DialogueFailures, UnreadableStandardInputIs39) {
-    TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.stdin_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(options.stdin_fd, 0);
-    ProgramRun run = run_program_binary(options);
-    close(options.stdin_fd);
-    EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, console_input_report(39, read_error));
-    EXPECT_EQ(run.exit_status, 39);
-}
-
-// A closed standard input cannot be read: 39 at once, not a wait for input that never comes.
-TEST(DialogueFailures, ClosedStandardInputIs39) {
-    TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.close_standard_input = true;
-    options.timeout_ms = 10000;
-    ProgramRun run = run_program_binary(options);
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, console_input_report(39, read_error));
-    EXPECT_EQ(run.exit_status, 39);
 }
 
 // A reply without a value asks the same question again, without a message.

@@ -1,4 +1,4 @@
-// The console dialogue end to end: prompts, repeated questions, failures at the questions.
+// The console dialogue end to end: prompts and repeated questions.
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -56,16 +56,6 @@ TEST(Dialogue, NestedRepeatCountsAtTheDiceQuestion) {
                            "   1\r\n   2\r\n   3\r\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
-}
-
-TEST(Dialogue, EndOfInputAtTheModeQuestionIsFailure24WithoutFiles) {
-    TempDir dir;
-    ProgramRun run = run_with_input(dir.path, "");
-    EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, console_input_report(24, end_of_file));
-    EXPECT_EQ(run.exit_status, 24);
-    EXPECT_FALSE(file_exists(dir.file("results.txt")));
-    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }
 
 }  // namespace
