@@ -1,5 +1,4 @@
-// The dialogue's refusals end to end: replies without a value, answers outside the domain,
-// and arrays too big.
+// The dialogue's refusals end to end: replies without a value and answers outside the domain.
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -108,41 +107,6 @@ TEST(DialogueFailures, CombinationsUpTo2147483647AreAccepted) {
             << dice << " " << faces;
         EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 130) << dice << " " << faces;
     }
-}
-
-// Answers whose arrays need 2^32 bytes or more are not refused: the allocation reports them,
-// after both files got their header lines.
-TEST(DialogueFailures, ArraysOf4GiBOrMoreEndWith179) {
-    const char* inputs[] = {"1\n2\n1073741824\n", "0\n\n10\n2\n1073741824\n",
-                            "1\n1073741824\n1\n", "1\n2\n2147483647\n"};
-    for (const char* input : inputs) {
-        TempDir dir;
-        ProgramRun run = run_with_input(dir.path, input);
-        EXPECT_EQ(run.out.find(invalid_values), std::string::npos) << input;
-        EXPECT_EQ(run.out.find(too_many_combinations), std::string::npos) << input;
-        EXPECT_EQ(run.err, array_too_large_report) << input;
-        EXPECT_EQ(run.exit_status, 179) << input;
-        EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header) << input;
-        EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header) << input;
-    }
-}
-
-// Memory the process cannot have is reported as 41, never left to the system's killer.
-TEST(DialogueFailures, ArraysBeyondTheAddressSpaceLimitEndWith41) {
-#ifdef TUMBRIL_SANITIZED
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#endif
-    TempDir dir;
-    RunOptions options;
-    options.directory = dir.path;
-    options.input = "1\n1\n400000000\n";  // 1.6 GB of counts, then 3.2 GB of probabilities
-    options.address_space_limit = 512L << 20;
-    ProgramRun run = run_program_binary(options);
-    EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, out_of_memory_report);
-    EXPECT_EQ(run.exit_status, 41);
-    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
-    EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ void expect_headers_only(const TempDir& dir) {
 }
 
 // Arrays beyond a 512 MB limit: 10^8 faces need 400 MB of counts and 800 MB of
-// probabilities; a throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like
-// any other array.
+// probabilities, so the second array fails; 4 * 10^8 faces need 1.6 GB of counts already; a
+// throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like any other array.
+// Memory the process cannot have is reported as 41, never left to the system's killer.
 struct LimitCase {
     const char* name;
     std::string input;
@@ -53,6 +54,7 @@ TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
 
 INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
     LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
+    LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
     LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -70,10 +72,13 @@ TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
 
-// Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order.
+// Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order. Such
+// answers are not refused by the dialogue: the allocation reports them, after both files got
+// their header lines.
 struct SizeCase {
     const char* name;
     std::string input;
+    std::string out;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
@@ -83,7 +88,7 @@ class ArraySize : public testing::TestWithParam<SizeCase> {};
 TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     TempDir dir;
     ProgramRun run = run_with_input(dir.path, GetParam().input);
-    EXPECT_EQ(run.out, systematic_dialogue);
+    EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.err, array_too_large_report);
     EXPECT_EQ(run.exit_status, 179);
     expect_headers_only(dir);
@@ -91,9 +96,14 @@ TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
 
 INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
     // The throw itself: 2^30 dice of 4 bytes.
-    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n"},
-    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw.
-    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n"}),
+    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n", systematic_dialogue},
+    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw; in statistical
+    // mode as well.
+    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n", systematic_dialogue},
+    SizeCase{"CountsOf4BytesInStatisticalMode", "0\n\n10\n2\n1073741824\n",
+             statistical_dialogue},
+    // The most faces there can be.
+    SizeCase{"CountsOf2147483647Faces", "1\n2\n2147483647\n", systematic_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One element below 2^32 bytes is allocated when the memory is there (41 when it is not); the
