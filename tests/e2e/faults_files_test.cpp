@@ -1,6 +1,7 @@
-// Faults at the results files and at standard output: files that cannot be created, writes
-// that fail in the header or in the rows, and a console that cannot take the output. Each
-// case pins the report, the exit status and what is left in both files.
+// Faults at the results files and at standard output: files that cannot be created (the
+// failure number for the system's reason, the file named by its full path), writes that fail
+// in the header or in the rows, a console that cannot take the output, and a closed standard
+// error. Each case pins the report, the exit status and what is left in both files.
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -48,6 +49,12 @@ const CreationCase creation_cases[] = {
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
     {"DanglingLinkIntoMissingFolder", 29, file_not_found,
      [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
+     false},
+    {"LinkThroughAFile", 29, file_not_found,
+     [](const std::string& path) {
+         write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
+         (void)symlink("plain/results.txt", path.c_str());
+     },
      false},
     {"LinkToItself", 43, file_name_error,
      [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
@@ -100,7 +107,8 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
 INSTANTIATE_TEST_SUITE_P(Obstacles, ResultsFileCreation, testing::ValuesIn(creation_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A folder the program may not write in: 9, and no file at all.
+// A folder the program may not write in: 9, and no file at all. Root passes every permission
+// check unless it gives up the power to override them.
 TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     if (!permissions_can_be_enforced()) GTEST_SKIP() << "file permissions cannot be enforced";
     TempDir dir;
@@ -235,6 +243,24 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     EXPECT_EQ(run.err, unit_report(30, open_failure, 30, full_path));
     EXPECT_EQ(run.exit_status, 30);
     EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
+}
+
+// With standard error closed, no results file may take its place and receive a report: a
+// normal run writes both files whole, and a failure leaves them with their header lines.
+TEST(ResultsFileCreation, ClosedStandardErrorIsNoResultsFile) {
+    RunOptions options;
+    options.close_standard_error = true;
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1\n1\n6\n", options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("results.txt")), fixture("1d6_results.txt"));
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), fixture("1d6_sum_results.txt"));
+
+    TempDir failing;
+    run = run_with_input(failing.path, "1\n2\n1073741824\n", options);
+    EXPECT_EQ(run.exit_status, 179);
+    EXPECT_EQ(read_file(failing.file("results.txt")), at_least_header);
+    EXPECT_EQ(read_file(failing.file("sum_results.txt")), sum_header);
 }
 
 }  // namespace
