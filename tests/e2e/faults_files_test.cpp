@@ -42,7 +42,7 @@ struct CreationCase {
     bool needs_permissions;
 };
 
-void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreationCase& c, std::ostream* os) { *os << "failure " << c.number; }
 
 const CreationCase creation_cases[] = {
     {"DirectoryInItsPlace", 30, open_failure,
@@ -160,6 +160,10 @@ struct SizeLimitCase {
     std::string sums;
     std::string at_least;
 };
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+    *os << c.limit << " bytes, " << c.failing_file << " fails";
+}
 
 class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 

@@ -54,7 +54,8 @@ struct InputCase {
     Outcome expected;
 };
 
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+// The name is in the test's name already; the printed parameter adds the expected status.
+void PrintTo(const InputCase& c, std::ostream* os) { *os << "exit " << c.expected.status; }
 
 class InputFaults : public testing::TestWithParam<InputCase> {};
 

@@ -31,13 +31,20 @@ void expect_headers_only(const TempDir& dir) {
 // probabilities, so the second array fails; 4 * 10^8 faces need 1.6 GB of counts already; a
 // throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like any other array.
 // Memory the process cannot have is reported as 41, never left to the system's killer.
+// The answers of a run one after the other, an empty one as "-": short enough for a test's line.
+void print_answers(const std::string& input, std::ostream* os) {
+    *os << "answers";
+    for (size_t at = 0, end; (end = input.find('\n', at)) != std::string::npos; at = end + 1)
+        *os << " " << (end == at ? "-" : input.substr(at, end - at));
+}
+
 struct LimitCase {
     const char* name;
     std::string input;
     std::string out;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os) { print_answers(c.input, os); }
 
 class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
 
@@ -81,7 +88,7 @@ struct SizeCase {
     std::string out;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) { print_answers(c.input, os); }
 
 class ArraySize : public testing::TestWithParam<SizeCase> {};
 

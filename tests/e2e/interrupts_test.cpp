@@ -80,7 +80,7 @@ struct InterruptCase {
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << c.moment.name << " " << c.interrupt.event;
+    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status;
 }
 
 std::vector<InterruptCase> all_cases() {

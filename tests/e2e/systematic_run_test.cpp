@@ -37,6 +37,10 @@ struct SystematicCase {
     int dice, faces;
 };
 
+void PrintTo(const SystematicCase& c, std::ostream* os) {
+    *os << c.dice << " dice, " << c.faces << " faces";
+}
+
 class SystematicFiles : public ::testing::TestWithParam<SystematicCase> {};
 
 // Counts, percentages (ties to even), bars, column positions, CR LF and 0xE0 in both files.
