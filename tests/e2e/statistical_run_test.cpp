@@ -53,12 +53,6 @@ TEST(StatisticalRun, ANumberGivesItsOwnRepeatableSequence) {
     EXPECT_NE(sums_after("-12345"), seeded);
 }
 
-std::string row_without_bar(int value) {
-    const std::string v = std::to_string(value);
-    return std::string(21 - v.size(), ' ') + v + std::string(20, ' ') + "0" + std::string(18, ' ') +
-           "0.0" + std::string(19, ' ') + "%\r\n";
-}
-
 // A negative number of throws: no throw; probabilities are negative zeros, shown as 0.0.
 TEST(StatisticalRun, NegativeNumberOfThrowsMakesEmptyTables) {
     TempDir dir;
@@ -66,8 +60,8 @@ TEST(StatisticalRun, NegativeNumberOfThrowsMakesEmptyTables) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, statistical_dialogue);
     std::string sums = sum_header, at_least = at_least_header;
-    for (int s = 2; s <= 6; ++s) sums += row_without_bar(s);
-    for (int k = 1; k <= 3; ++k) at_least += row_without_bar(k);
+    for (int s = 2; s <= 6; ++s) sums += result_row(std::to_string(s), "0", "0.0", 0);
+    for (int k = 1; k <= 3; ++k) at_least += result_row(std::to_string(k), "0", "0.0", 0);
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sums);
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least);
 }
