@@ -42,7 +42,7 @@ bool is_echo_line(size_t index, const std::string& line) {
 }
 
 bool is_progress_line(size_t, const std::string& line) {
-    return line.rfind(">> Iterazione ", 0) == 0 && line.find("Error = ") != std::string::npos &&
+    return line.rfind(progress_start, 0) == 0 && line.find(progress_error) != std::string::npos &&
            line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
 }
 

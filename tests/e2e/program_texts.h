@@ -25,6 +25,16 @@ inline const std::string systematic_dialogue = banner + mode_prompt + dice_promp
 inline const std::string statistical_dialogue =
     banner + mode_prompt + random_prompt + throws_prompt + dice_prompt + faces_prompt;
 
+// Automatic mode's line before each further batch: the iteration right-aligned in 5 columns,
+// then the error of the last batch in 9 (asterisks while there is none to show).
+inline const std::string progress_start = ">> Iterazione ";
+inline const std::string progress_error = "   Error =  ";
+inline std::string progress_line(int iteration, const std::string& error) {
+    const std::string number = std::to_string(iteration);
+    return progress_start + std::string(5 - number.size(), ' ') + number + progress_error + error +
+           "\r\n";
+}
+
 // The refusals of dice and faces; the dice question follows each.
 inline const std::string invalid_values =
     "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647\r\n";
