@@ -54,7 +54,7 @@ struct InputCase {
     Outcome expected;
 };
 
-// The name is in the test's name already; the printed parameter adds the expected status.
+// The row's name is part of the test's name; printed, the row adds its expected status.
 void PrintTo(const InputCase& c, std::ostream* os) { *os << "exit " << c.expected.status; }
 
 class InputFaults : public testing::TestWithParam<InputCase> {};
@@ -70,8 +70,8 @@ const std::string megabyte_digits(1 << 20, '7');
 const std::string nul(1, '\0');
 
 // The end of input at each question, including after blank lines and within a line: a last
-// line without its line feed is still a line. Wherever the input ends, the report is 24 and
-// no results file exists.
+// line without its line feed is still a line. Wherever the input ends before the last answer,
+// the report is 24 and no results file exists.
 INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
     InputCase{"AtMode", "", failed_at(banner + mode_prompt, 24, end_of_file)},
     InputCase{"AfterBlankLinesAtMode", "\n  \n", failed_at(banner + mode_prompt, 24, end_of_file)},
