@@ -5,6 +5,7 @@
 // report, and every results file left behind is well formed.
 #include "driver/answers.h"
 #include "driver/run.h"
+#include "program_texts.h"
 
 #include <csignal>
 #include <cstdint>
@@ -32,13 +33,6 @@ uint8_t* counters = nullptr;  // the coverage counters of the instrumented code
 uint8_t* shared_counters = nullptr;
 size_t counter_count = 0;
 bool in_child = false;
-
-const std::string at_least_header =
-    "Maggiore o uguale di       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
-const std::string sum_header =
-    "               Somma       Casi ottenuti         Probabilit\xE0           Punteggio\r\n";
-const std::string traceback_header =
-    "Image              PC        Routine            Line        Source             \r\n";
 
 // Small answers keep every run short: systematic runs of at most 4^4 combinations, short
 // statistical runs. Values outside are the answer reader's concern, fuzzed on its own.

@@ -1,7 +1,9 @@
-// Faults at the results files and at standard output: files that cannot be created, writes
-// that fail in the header or in the rows, and a console that cannot take the output. Each
-// case pins the report, the exit status and what is left in both files.
-#include "console_texts.h"
+// Faults at the results files and at standard output: files that cannot be created (the
+// failure number for the system's reason, the file named by its full path), writes that fail
+// in the header or in the rows, a console that cannot take the output, and a closed standard
+// error. Each case pins the report, the exit status and what is left in both files.
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,37 +33,32 @@ std::string first_lines(const std::string& text, int count) {
     return text.substr(0, at);
 }
 
-std::string unit_report(int number, const std::string& what, int unit, const std::string& file) {
-    return report_lines("severe", number,
-                        what + ", unit " + std::to_string(unit) + ", file " + file);
-}
-
-ProgramRun run_in(const std::string& directory, const std::string& input, RunOptions options = {}) {
-    options.input = input;
-    options.directory = directory;
-    return run_program_binary(options);
-}
-
 // How a results file is kept from being created, and the failure that names it.
 struct CreationCase {
     const char* name;
     int number;
-    const char* what;
+    const std::string& what;
     void (*prepare)(const std::string& path);  // puts the obstacle at `path`
     bool needs_permissions;
 };
 
-void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreationCase& c, std::ostream* os) { *os << "failure " << c.number; }
 
 const CreationCase creation_cases[] = {
-    {"DirectoryInItsPlace", 30, "open failure",
+    {"DirectoryInItsPlace", 30, open_failure,
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
-    {"DanglingLinkIntoMissingFolder", 29, "file not found",
+    {"DanglingLinkIntoMissingFolder", 29, file_not_found,
      [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
      false},
-    {"LinkToItself", 43, "file name specification error",
+    {"LinkThroughAFile", 29, file_not_found,
+     [](const std::string& path) {
+         write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
+         (void)symlink("plain/results.txt", path.c_str());
+     },
+     false},
+    {"LinkToItself", 43, file_name_error,
      [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
-    {"ReadOnlyFile", 9, "permission to access file denied",
+    {"ReadOnlyFile", 9, permission_denied,
      [](const std::string& path) {
          write_file(path, "old");
          chmod(path.c_str(), 0444);
@@ -87,7 +84,7 @@ TEST_P(ResultsFileCreation, AtResultsTxtLeavesNoFile) {
     TempDir dir;
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("results.txt"));
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options());
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err, unit_report(GetParam().number, GetParam().what, 20, where + "/results.txt"));
     EXPECT_EQ(run.exit_status, GetParam().number);
@@ -99,7 +96,7 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
     TempDir dir;
     const std::string where = real_path(dir.path);
     GetParam().prepare(dir.file("sum_results.txt"));
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options());
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options());
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_EQ(run.err,
               unit_report(GetParam().number, GetParam().what, 30, where + "/sum_results.txt"));
@@ -110,7 +107,8 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
 INSTANTIATE_TEST_SUITE_P(Obstacles, ResultsFileCreation, testing::ValuesIn(creation_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A folder the program may not write in: 9, and no file at all.
+// A folder the program may not write in: 9, and no file at all. Root passes every permission
+// check unless it gives up the power to override them.
 TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     if (!permissions_can_be_enforced()) GTEST_SKIP() << "file permissions cannot be enforced";
     TempDir dir;
@@ -118,9 +116,9 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
     RunOptions options;
     options.without_permission_override = true;
-    ProgramRun run = run_in(folder, one_die_two_faces, options);
+    ProgramRun run = run_with_input(folder, one_die_two_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, unit_report(9, "permission to access file denied", 20,
+    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20,
                                    real_path(folder) + "/results.txt"));
     EXPECT_EQ(run.exit_status, 9);
     EXPECT_FALSE(file_exists(folder + "/results.txt"));
@@ -138,9 +136,9 @@ TEST(ResultsFileWrites, FullDeviceAtEitherHeader) {
     for (const Case& c : {Case{"results.txt", 20, false}, Case{"sum_results.txt", 30, true}}) {
         TempDir dir;
         ASSERT_EQ(symlink("/dev/full", dir.file(c.linked).c_str()), 0);
-        ProgramRun run = run_in(dir.path, one_die_two_faces);
+        ProgramRun run = run_with_input(dir.path, one_die_two_faces);
         EXPECT_EQ(run.out, systematic_dialogue) << c.linked;
-        EXPECT_EQ(run.err, unit_report(38, "error during write", c.unit,
+        EXPECT_EQ(run.err, unit_report(38, write_error, c.unit,
                                        real_path(dir.path) + "/" + c.linked));
         EXPECT_EQ(run.exit_status, 38) << c.linked;
         if (c.first_kept)
@@ -163,15 +161,19 @@ struct SizeLimitCase {
     std::string at_least;
 };
 
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+    *os << c.limit << " bytes, " << c.failing_file << " fails";
+}
+
 class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 
 TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
     TempDir dir;
     RunOptions options;
     options.file_size_limit = GetParam().limit;
-    ProgramRun run = run_in(dir.path, one_die_six_faces, options);
+    ProgramRun run = run_with_input(dir.path, one_die_six_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue + one_die_six_faces_echo);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", GetParam().unit,
+    EXPECT_EQ(run.err, unit_report(38, write_error, GetParam().unit,
                                    real_path(dir.path) + "/" + GetParam().failing_file));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(run.term_signal, 0);
@@ -201,9 +203,9 @@ TEST_P(FailingConsole, IsAWriteErrorOnUnitMinusOne) {
     RunOptions options;
     int fd = -1;
     GetParam().setup(options, fd);
-    ProgramRun run = run_in(dir.path, one_die_two_faces, options);
+    ProgramRun run = run_with_input(dir.path, one_die_two_faces, options);
     if (fd >= 0) close(fd);
-    EXPECT_EQ(run.err, unit_report(38, "error during write", -1, "CONOUT$"));
+    EXPECT_EQ(run.err, console_output_report(38, write_error));
     EXPECT_EQ(run.exit_status, 38);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
@@ -227,7 +229,7 @@ TEST(OddWorkingDirectory, NormalRunWritesBothFiles) {
     TempDir dir;
     const std::string folder = dir.file(odd_folder_name);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ProgramRun run = run_in(folder, one_die_two_faces);
+    ProgramRun run = run_with_input(folder, one_die_two_faces);
     EXPECT_EQ(run.out, systematic_dialogue + one_die_two_faces_echo);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
@@ -240,11 +242,29 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     const std::string folder = dir.file(odd_folder_name);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder + "/sum_results.txt").c_str(), 0755), 0);
-    ProgramRun run = run_in(folder, one_die_two_faces);
+    ProgramRun run = run_with_input(folder, one_die_two_faces);
     const std::string full_path = real_path(folder) + "/sum_results.txt";
-    EXPECT_EQ(run.err, unit_report(30, "open failure", 30, full_path));
+    EXPECT_EQ(run.err, unit_report(30, open_failure, 30, full_path));
     EXPECT_EQ(run.exit_status, 30);
     EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
+}
+
+// With standard error closed, no results file may take its place and receive a report: a
+// normal run writes both files whole, and a failure leaves them with their header lines.
+TEST(ResultsFileCreation, ClosedStandardErrorIsNoResultsFile) {
+    RunOptions options;
+    options.close_standard_error = true;
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1\n1\n6\n", options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("results.txt")), fixture("1d6_results.txt"));
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")), fixture("1d6_sum_results.txt"));
+
+    TempDir failing;
+    run = run_with_input(failing.path, "1\n2\n1073741824\n", options);
+    EXPECT_EQ(run.exit_status, 179);
+    EXPECT_EQ(read_file(failing.file("results.txt")), at_least_header);
+    EXPECT_EQ(read_file(failing.file("sum_results.txt")), sum_header);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Faults on standard input: the end of input at every question, odd kinds of input stream,
-// and bytes that no answer expects. Each case pins the console transcript, the report, the
-// exit status and both results files byte for byte.
-#include "console_texts.h"
+// Faults on standard input: the end of input at every question, answers that cannot be read,
+// odd kinds of input stream, and bytes that no answer expects. Each case pins the console
+// transcript, the report, the exit status and both results files byte for byte.
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string end_of_file = "end-of-file during read";
-const std::string syntax_error = "list-directed I/O syntax error";
-const std::string conversion_error = "input conversion error";
 
 struct Outcome {
     std::string out;
@@ -51,26 +48,20 @@ void expect_outcome(const TempDir& dir, const ProgramRun& run, const Outcome& ex
     }
 }
 
-ProgramRun run_with_input(const TempDir& dir, const std::string& input) {
-    RunOptions options;
-    options.input = input;
-    options.directory = dir.path;
-    return run_program_binary(options);
-}
-
 struct InputCase {
     const char* name;
     std::string input;
     Outcome expected;
 };
 
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+// The row's name is part of the test's name; printed, the row adds its expected status.
+void PrintTo(const InputCase& c, std::ostream* os) { *os << "exit " << c.expected.status; }
 
 class InputFaults : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputFaults, EndInTheRightReportWithTheRightFiles) {
     TempDir dir;
-    expect_outcome(dir, run_with_input(dir, GetParam().input), GetParam().expected);
+    expect_outcome(dir, run_with_input(dir.path, GetParam().input), GetParam().expected);
 }
 
 const std::string megabyte_blanks(1 << 20, ' ');
@@ -79,9 +70,11 @@ const std::string megabyte_digits(1 << 20, '7');
 const std::string nul(1, '\0');
 
 // The end of input at each question, including after blank lines and within a line: a last
-// line without its line feed is still a line.
+// line without its line feed is still a line. Wherever the input ends before the last answer,
+// the report is 24 and no results file exists.
 INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
     InputCase{"AtMode", "", failed_at(banner + mode_prompt, 24, end_of_file)},
+    InputCase{"AfterBlankLinesAtMode", "\n  \n", failed_at(banner + mode_prompt, 24, end_of_file)},
     InputCase{"AtRandomNumber", "0\n",
               failed_at(banner + mode_prompt + random_prompt, 24, end_of_file)},
     InputCase{"AtThrows", "0\nabc\n",
@@ -96,11 +89,39 @@ INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
     InputCase{"AtSystematicFaces", "1\n2\n", failed_at(systematic_dialogue, 24, end_of_file)},
     InputCase{"AfterBlankLines", "1\n\n  \n\t\r\n",
               failed_at(banner + mode_prompt + dice_prompt, 24, end_of_file)},
+    InputCase{"AfterBlankLinesAtFaces", "1\n2\n\n\n",
+              failed_at(systematic_dialogue, 24, end_of_file)},
+    InputCase{"AfterADiceAnswerWithoutItsLineFeed", "0\n\n5\n2",
+              failed_at(statistical_dialogue, 24, end_of_file)},
     InputCase{"WithinTheLastAnswer", "1\n1\n2", one_die_two_faces_run},
     InputCase{"WithinBlanksOfTheLastAnswer", "1\n1\n   ",
               failed_at(systematic_dialogue, 24, end_of_file)},
     InputCase{"WithinTheRandomNumberReply", "0\nab",
               failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Answers that give no integer: a syntax error (59) or a value that is no integer in range
+// (64), at each kind of question.
+const std::string to_throws = banner + mode_prompt + random_prompt + throws_prompt;
+INSTANTIATE_TEST_SUITE_P(UnreadableAnswers, InputFaults, testing::Values(
+    InputCase{"WordAtMode", "abc\n", failed_at(banner + mode_prompt, 59, syntax_error)},
+    InputCase{"LetterAfterDigitsAtDice", "1\n5x\n",
+              failed_at(banner + mode_prompt + dice_prompt, 59, syntax_error)},
+    InputCase{"LoneMinusAtFaces", "1\n2\n-\n", failed_at(systematic_dialogue, 59, syntax_error)},
+    InputCase{"HexadecimalAtThrows", "0\n\n0x1F\n", failed_at(to_throws, 59, syntax_error)},
+    // After a star, no quoted value.
+    InputCase{"QuotedValueAfterAStarAtFaces", "1\n2\n2*'5'\n",
+              failed_at(systematic_dialogue, 59, syntax_error)},
+    InputCase{"LetterTAtMode", "T\n", failed_at(banner + mode_prompt, 64, conversion_error)},
+    InputCase{"BeyondThe32BitRangeAtDice", "1\n2147483648\n",
+              failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)},
+    InputCase{"MinusBetweenDigitsAtFaces", "1\n2\n5-3\n",
+              failed_at(systematic_dialogue, 64, conversion_error)},
+    InputCase{"QuotedRealAtThrows", "0\n\n'1.5'\n", failed_at(to_throws, 64, conversion_error)},
+    InputCase{"RealBeyondTheDoubleRangeAtThrows", "0\n\n1E400\n",
+              failed_at(to_throws, 64, conversion_error)},
+    InputCase{"NegativeRealBeyondTheDoubleRangeAtDice", "1\n-1D999\n",
+              failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Long lines, NUL bytes, bytes above 0x7F and carriage returns where no line ends.
@@ -140,6 +161,7 @@ ProgramRun run_with_stdin(const TempDir& dir, int fd) {
     return run;
 }
 
+// A pipe whose writer is gone and an empty device both end the input before the first answer.
 TEST(StandardInput, PipeClosedByItsWriterIsTheEndOfInput) {
     TempDir dir;
     int fds[2];
@@ -156,16 +178,18 @@ TEST(StandardInput, DevNullIsTheEndOfInput) {
     expect_outcome(dir, run_with_stdin(dir, fd), failed_at(banner + mode_prompt, 24, end_of_file));
 }
 
+// Standard input that cannot be read (a folder) is failure 39, not the end of input.
 TEST(StandardInput, DirectoryIsAReadError) {
     TempDir dir;
     int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     expect_outcome(dir, run_with_stdin(dir, fd),
-                   failed_at(banner + mode_prompt, 39, "error during read"));
+                   failed_at(banner + mode_prompt, 39, read_error));
 }
 
-// With descriptor 0 closed the program's own descriptors must not take its place: reading
-// from there would wait forever on the program's own pipe.
+// A closed standard input cannot be read: 39 at once, not a wait for input that never comes.
+// The program's own descriptors must not take its place: reading from there would wait
+// forever on the program's own pipe.
 TEST(StandardInput, ClosedDescriptorIsAReadError) {
     TempDir dir;
     RunOptions options;
@@ -173,7 +197,7 @@ TEST(StandardInput, ClosedDescriptorIsAReadError) {
     options.close_standard_input = true;
     options.timeout_ms = 10000;
     expect_outcome(dir, run_program_binary(options),
-                   failed_at(banner + mode_prompt, 39, "error during read"));
+                   failed_at(banner + mode_prompt, 39, read_error));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Memory faults: arrays of 2^32 bytes or more (179), arrays beyond what the process may have
 // (41, with both header lines kept) and an answer line longer than the memory left (41).
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,17 @@ namespace {
 
 // The sanitizers reserve terabytes of address space up front, so a process under them cannot
 // run with an address-space limit at all.
-#ifdef TUMBRIL_SANITIZED_BUILD
+#ifdef TUMBRIL_SANITIZED
 #define SKIP_WITHOUT_ADDRESS_LIMITS() GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
 #define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
 #endif
 
-const std::string out_of_memory = report_lines("severe", 41, "insufficient virtual memory");
-const std::string array_too_large =
-    report_lines("severe", 179, "Cannot allocate array - overflow on array size calculation.");
-
-ProgramRun run_in(const TempDir& dir, const std::string& input, long address_space_limit = 0) {
+// Runs under an address-space limit.
+RunOptions address_space_limit(long bytes) {
     RunOptions options;
-    options.input = input;
-    options.directory = dir.path;
-    options.address_space_limit = address_space_limit;
-    return run_program_binary(options);
+    options.address_space_limit = bytes;
+    return options;
 }
 
 void expect_headers_only(const TempDir& dir) {
@@ -32,24 +28,32 @@ void expect_headers_only(const TempDir& dir) {
 }
 
 // Arrays beyond a 512 MB limit: 10^8 faces need 400 MB of counts and 800 MB of
-// probabilities; a throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like
-// any other array.
+// probabilities, so the second array fails; 4 * 10^8 faces need 1.6 GB of counts already; a
+// throw of 2^30 - 1 dice, one element short of 2^32 bytes, is weighed like any other array.
+// Memory the process cannot have is reported as 41, never left to the system's killer.
+// The answers of a run one after the other, an empty one as "-": short enough for a test's line.
+void print_answers(const std::string& input, std::ostream* os) {
+    *os << "answers";
+    for (size_t at = 0, end; (end = input.find('\n', at)) != std::string::npos; at = end + 1)
+        *os << " " << (end == at ? "-" : input.substr(at, end - at));
+}
+
 struct LimitCase {
     const char* name;
     std::string input;
     std::string out;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os) { print_answers(c.input, os); }
 
 class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
     SKIP_WITHOUT_ADDRESS_LIMITS();
     TempDir dir;
-    ProgramRun run = run_in(dir, GetParam().input, 512L << 20);
+    ProgramRun run = run_with_input(dir.path, GetParam().input, address_space_limit(512L << 20));
     EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(run.term_signal, 0);
     expect_headers_only(dir);
@@ -57,6 +61,7 @@ TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
 
 INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
     LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
+    LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
     LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -65,50 +70,59 @@ INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
 TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
     SKIP_WITHOUT_ADDRESS_LIMITS();
     TempDir dir;
-    ProgramRun run = run_in(dir, std::string(100 << 20, ' '), 128L << 20);
+    ProgramRun run =
+        run_with_input(dir.path, std::string(100 << 20, ' '), address_space_limit(128L << 20));
     EXPECT_EQ(run.out, banner + mode_prompt);
-    EXPECT_EQ(run.err, out_of_memory);
+    EXPECT_EQ(run.err, out_of_memory_report);
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
 
-// Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order.
+// Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order. Such
+// answers are not refused by the dialogue: the allocation reports them, after both files got
+// their header lines.
 struct SizeCase {
     const char* name;
     std::string input;
+    std::string out;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) { print_answers(c.input, os); }
 
 class ArraySize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     TempDir dir;
-    ProgramRun run = run_in(dir, GetParam().input);
-    EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, array_too_large);
+    ProgramRun run = run_with_input(dir.path, GetParam().input);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, array_too_large_report);
     EXPECT_EQ(run.exit_status, 179);
     expect_headers_only(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
     // The throw itself: 2^30 dice of 4 bytes.
-    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n"},
-    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw.
-    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n"}),
+    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n", systematic_dialogue},
+    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw; in statistical
+    // mode as well.
+    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n", systematic_dialogue},
+    SizeCase{"CountsOf4BytesInStatisticalMode", "0\n\n10\n2\n1073741824\n",
+             statistical_dialogue},
+    // The most faces there can be.
+    SizeCase{"CountsOf2147483647Faces", "1\n2\n2147483647\n", systematic_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One element below 2^32 bytes is allocated when the memory is there (41 when it is not); the
 // next array, of 8-byte elements, then reaches 2^32 and ends the run with 179.
 TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "1\n1\n1073741823\n");
+    ProgramRun run = run_with_input(dir.path, "1\n1\n1073741823\n");
     EXPECT_EQ(run.out, systematic_dialogue);
     if (run.exit_status == 41) {
-        EXPECT_EQ(run.err, out_of_memory);
+        EXPECT_EQ(run.err, out_of_memory_report);
     } else {
-        EXPECT_EQ(run.err, array_too_large);
+        EXPECT_EQ(run.err, array_too_large_report);
         EXPECT_EQ(run.exit_status, 179);
     }
     expect_headers_only(dir);
@@ -118,10 +132,10 @@ TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
 // never touches it and ends normally, or with 41 when the memory is not there.
 TEST(ArraySize, LargestThrowWithoutThrowsEndsNormallyOr41) {
     TempDir dir;
-    ProgramRun run = run_in(dir, "0\n\n-5\n1073741823\n1\n");
+    ProgramRun run = run_with_input(dir.path, "0\n\n-5\n1073741823\n1\n");
     EXPECT_EQ(run.out, statistical_dialogue);
     if (run.exit_status == 41) {
-        EXPECT_EQ(run.err, out_of_memory);
+        EXPECT_EQ(run.err, out_of_memory_report);
         expect_headers_only(dir);
         return;
     }

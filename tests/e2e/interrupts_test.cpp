@@ -1,13 +1,16 @@
 // Console interrupts at every kind of moment: waiting at a prompt, in a long statistical run,
-// in the echo of a systematic run and in automatic mode. Each must end the program at once
-// with its own report and status, and leave only whole lines: on standard output the lines
-// completed before it, in the files their header lines.
-#include "console_texts.h"
+// in the echo of a systematic run, in automatic mode, while a results file is being created
+// and while a write to the console is blocked. Each must end the program at once with its own
+// report and status, and leave only whole lines: on standard output the lines completed
+// before it, in the files their header lines.
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,33 +25,51 @@ struct Moment {
     std::string prompts;       // the transcript up to the last prompt
     bool files_exist;
     bool (*line_is_expected)(size_t index, const std::string& line);  // lines after the prompts
+    size_t least_lines = 0;  // lines after the prompts there must be at least
 };
 
-// The echo of ten dice with six faces: combination `index` + 1, die 1 fastest.
+// The echo of `dice` dice with `faces` faces: combination `index` + 1, die 1 fastest.
+template <int dice, int faces>
 bool is_echo_line(size_t index, const std::string& line) {
     std::string expected;
-    for (int die = 0; die < 10; ++die) {
+    for (int die = 0; die < dice; ++die) {
         char field[8];
-        std::snprintf(field, sizeof field, "%4d", static_cast<int>(index % 6) + 1);
+        std::snprintf(field, sizeof field, "%4d", static_cast<int>(index % faces) + 1);
         expected += field;
-        index /= 6;
+        index /= faces;
     }
     return line == expected + "\r\n";
 }
 
 bool is_progress_line(size_t, const std::string& line) {
-    return line.rfind(">> Iterazione ", 0) == 0 && line.find("Error = ") != std::string::npos &&
+    return line.rfind(progress_start, 0) == 0 && line.find(progress_error) != std::string::npos &&
            line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
 }
 
 bool no_line(size_t, const std::string&) { return false; }
 
+// Ten dice with six faces echo for far longer than the run lasts.
+const Moment in_the_systematic_echo = {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200,
+                                       systematic_dialogue, true, is_echo_line<10, 6>};
+
 const Moment moments[] = {
-    {"AtAPrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false, no_line},
+    // Waiting at the first question, input still open: nothing but the banner and the prompt.
+    {"AtTheModePrompt", "", mode_prompt, 0, banner + mode_prompt, false, no_line},
+    {"AtTheDicePrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false,
+     no_line},
+    // Later prompts too: the answers given so far are on the console, no file exists yet.
+    {"AtTheFacesPrompt", "0\n\n100\n2\n", faces_prompt, 0, statistical_dialogue, false, no_line},
+    // During a long run of throws both files hold their header lines, nothing more; one die
+    // and five dice a throw take different paths through the throws.
     {"InALongStatisticalRun", "0\n\n2000000000\n1\n6\n", faces_prompt, 200, statistical_dialogue,
      true, no_line},
-    {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200, systematic_dialogue, true,
-     is_echo_line},
+    {"InALongRunOfFiveDice", "0\n\n2000000000\n5\n6\n", faces_prompt, 100, statistical_dialogue,
+     true, no_line},
+    in_the_systematic_echo,
+    // Once the echo has begun (729 million combinations): the first ones in their order, each
+    // line whole and written once.
+    {"InTheEchoOfSixDiceWith30Faces", "1\n6\n30\n", "   1   1   1   1   1   1\r\n", 50,
+     systematic_dialogue, true, is_echo_line<6, 30>, 1},
     {"InAutomaticMode", "0\n\n0\n1000\n1000\n", faces_prompt, 300, statistical_dialogue, true,
      is_progress_line},
 };
@@ -59,7 +80,7 @@ struct InterruptCase {
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << c.moment.name << " " << c.interrupt.event;
+    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status;
 }
 
 std::vector<InterruptCase> all_cases() {
@@ -82,6 +103,7 @@ void expect_whole_lines(const std::string& out, const Moment& moment) {
         at = end + 2;
         ++index;
     }
+    EXPECT_GE(index, moment.least_lines);
 }
 
 class Interrupts : public testing::TestWithParam<InterruptCase> {};
@@ -160,8 +182,29 @@ TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_LT(run.ms_from_signal_to_exit, 1000);
-    expect_whole_lines(out, moments[2]);
+    expect_whole_lines(out, in_the_systematic_echo);
     EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
+}
+
+// A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
+TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("results.txt").c_str(), 0644), 0);
+    RunOptions options;
+    options.directory = dir.path;
+    options.input = "1\n1\n6\n";
+    options.keep_input_open = true;  // the program must not see the end of input first
+    options.signal_number = SIGINT;
+    options.signal_after = faces_prompt;
+    options.signal_delay_ms = 100;
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.out, systematic_dialogue);
+    EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }
 
 }  // namespace

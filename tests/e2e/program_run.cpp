@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -42,8 +43,6 @@ bool drop_permission_override() {
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
     dup2(err_write, 2);
-    if (o.closed_stdin) close(0);
-    if (o.closed_stderr) close(2);
     if (o.address_space_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.address_space_limit),
                      static_cast<rlim_t>(o.address_space_limit)};
@@ -57,6 +56,7 @@ bool drop_permission_override() {
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
+    if (o.close_standard_error) close(2);
     // Default dispositions, whatever the test runner had.
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
     sigset_t none;
@@ -174,7 +174,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
     if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
-#ifdef TUMBRIL_SANITIZED_BUILD
+#ifdef TUMBRIL_SANITIZED
     // Whatever a test compares, a sanitizer report from the program fails it.
     if (run.err.find("Sanitizer") != std::string::npos ||
         run.err.find("runtime error:") != std::string::npos)
@@ -220,14 +220,13 @@ bool file_exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-std::string report_lines(const std::string& severity, int number, const std::string& message) {
-    return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
-           "\r\n"
-           "Image              PC        Routine            Line        Source             \r\n";
+std::string real_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-ProgramRun run_with_input(const std::string& directory, const std::string& input) {
-    RunOptions options;
+ProgramRun run_with_input(const std::string& directory, const std::string& input,
+                          RunOptions options) {
     options.input = input;
     options.directory = directory;
     return run_program_binary(options);

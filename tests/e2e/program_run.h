@@ -13,8 +13,6 @@ struct RunOptions {
     int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
     int stdout_fd = -1;            // instead of capturing standard output
     bool close_stdout_reader = false;  // capture nothing and close the reading end at once
-    bool closed_stdin = false;     // start the child with descriptor 0 closed
-    bool closed_stderr = false;    // start the child with descriptor 2 closed
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
@@ -28,6 +26,7 @@ struct RunOptions {
     bool without_permission_override = false;
     bool close_standard_input = false;   // start the program with descriptor 0 closed
     bool close_standard_output = false;  // the same for descriptor 1
+    bool close_standard_error = false;   // and for descriptor 2
 };
 
 struct ProgramRun {
@@ -62,13 +61,14 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
-// The program run in `directory` with `input` on standard input, nothing else set.
-ProgramRun run_with_input(const std::string& directory, const std::string& input);
+// The program run in `directory` with `input` on standard input, the rest as in `options`.
+ProgramRun run_with_input(const std::string& directory, const std::string& input,
+                          RunOptions options = {});
 
 // The bytes of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 
-// The first two lines of a failure report for `message` (tag, severity, number, message).
-std::string report_lines(const std::string& severity, int number, const std::string& message);
+// The directory with every symbolic link resolved, as the program names its files.
+std::string real_path(const std::string& path);
 
 #endif

@@ -1,7 +1,7 @@
 // Statistical mode end to end: a given number of throws from the standard sequence, the seed
 // from the reply, runs without throws, and automatic mode's batches and progress lines.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +53,6 @@ TEST(StatisticalRun, ANumberGivesItsOwnRepeatableSequence) {
     EXPECT_NE(sums_after("-12345"), seeded);
 }
 
-std::string row_without_bar(int value) {
-    const std::string v = std::to_string(value);
-    return std::string(21 - v.size(), ' ') + v + std::string(20, ' ') + "0" + std::string(18, ' ') +
-           "0.0" + std::string(19, ' ') + "%\r\n";
-}
-
 // A negative number of throws: no throw; probabilities are negative zeros, shown as 0.0.
 TEST(StatisticalRun, NegativeNumberOfThrowsMakesEmptyTables) {
     TempDir dir;
@@ -66,8 +60,8 @@ TEST(StatisticalRun, NegativeNumberOfThrowsMakesEmptyTables) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, statistical_dialogue);
     std::string sums = sum_header, at_least = at_least_header;
-    for (int s = 2; s <= 6; ++s) sums += row_without_bar(s);
-    for (int k = 1; k <= 3; ++k) at_least += row_without_bar(k);
+    for (int s = 2; s <= 6; ++s) sums += result_row(std::to_string(s), "0", "0.0", 0);
+    for (int k = 1; k <= 3; ++k) at_least += result_row(std::to_string(k), "0", "0.0", 0);
     EXPECT_EQ(read_file(dir.file("sum_results.txt")), sums);
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least);
 }
@@ -97,13 +91,13 @@ TEST(StatisticalRun, AutomaticModeAnnouncesEveryFurtherBatch) {
     ASSERT_EQ(run.out.substr(0, statistical_dialogue.size()), statistical_dialogue);
     std::vector<std::string> progress = lines_of(run.out.substr(statistical_dialogue.size()));
     ASSERT_GE(progress.size(), 2u);
-    EXPECT_EQ(progress[0], ">> Iterazione     2   Error =  *********");
+    EXPECT_EQ(progress[0] + "\r\n", progress_line(2, "*********"));
     for (size_t i = 0; i < progress.size(); ++i) {
         const std::string& line = progress[i];
         ASSERT_EQ(line.size(), 40u) << line;
         const std::string number = std::to_string(i + 2);
-        EXPECT_EQ(line.substr(0, 19), ">> Iterazione " + std::string(5 - number.size(), ' ') + number);
-        EXPECT_EQ(line.substr(19, 12), "   Error =  ");
+        EXPECT_EQ(line.substr(0, 19), progress_start + std::string(5 - number.size(), ' ') + number);
+        EXPECT_EQ(line.substr(19, 12), progress_error);
         if (i > 0) {
             EXPECT_EQ(line[31], '.') << line;  // an error below 1, no leading zero
             EXPECT_EQ(line.find_first_not_of("0123456789", 32), std::string::npos) << line;
@@ -128,7 +122,7 @@ TEST(StatisticalRun, AutomaticModeWithOneFaceStopsAt20000Throws) {
     TempDir dir;
     ProgramRun run = run_with_input(dir.path, statistical_input("", 0, 3, 1));
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, statistical_dialogue + ">> Iterazione     2   Error =  *********\r\n");
+    EXPECT_EQ(run.out, statistical_dialogue + progress_line(2, "*********"));
     const std::string tail = std::string(16, ' ') + "20000" + std::string(16, ' ') + "100.0" +
                              std::string(19, ' ') + "% xxx\r\n";
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header + std::string(20, ' ') + "1" + tail);
@@ -140,7 +134,7 @@ TEST(StatisticalRun, AutomaticModeWithNoDiceShowsAZeroError) {
     TempDir dir;
     ProgramRun run = run_with_input(dir.path, statistical_input("", 0, 0, 2));
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, statistical_dialogue + ">> Iterazione     2   Error =  .00000000\r\n");
+    EXPECT_EQ(run.out, statistical_dialogue + progress_line(2, ".00000000"));
     EXPECT_EQ(read_file(dir.file("sum_results.txt")),
               sum_header + std::string(20, ' ') + "0" + std::string(16, ' ') + "20000" +
                   std::string(16, ' ') + "100.0" + std::string(19, ' ') + "% xxx\r\n");

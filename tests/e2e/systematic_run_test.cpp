@@ -1,7 +1,7 @@
 // Systematic mode end to end: the console echo and both results files, compared byte for byte
 // with fixtures written from the known distributions.
-#include "dialogue_texts.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,10 @@ struct SystematicCase {
     const char* name;  // fixture prefix
     int dice, faces;
 };
+
+void PrintTo(const SystematicCase& c, std::ostream* os) {
+    *os << c.dice << " dice, " << c.faces << " faces";
+}
 
 class SystematicFiles : public ::testing::TestWithParam<SystematicCase> {};
 

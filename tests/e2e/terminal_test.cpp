@@ -2,7 +2,8 @@
 // what a pipe cannot show: that each prompt is on the screen before the program waits for the
 // answer, that the typed answers and the echo lines sit where they belong, and that the
 // interrupt key at a prompt ends the program with its report.
-#include "console_texts.h"
+#include "program_run.h"
+#include "program_texts.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,9 +110,19 @@ bool answer_when_shown(Terminal& terminal, const std::string& prompt, const std:
     return true;
 }
 
-const std::vector<std::string> banner_lines = {
-    " " + std::string(78, '='), "                  Tumbrilcoxast v1.0 by Merrowfaldine",
-    " " + std::string(78, '=')};
+// The lines the terminal shows for bytes of the program: split at CR LF, trailing blanks gone.
+std::vector<std::string> shown_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t at = 0, end;
+    while ((end = bytes.find("\r\n", at)) != std::string::npos) {
+        lines.push_back(trimmed(bytes.substr(at, end - at)));
+        at = end + 2;
+    }
+    if (at < bytes.size()) lines.push_back(trimmed(bytes.substr(at)));
+    return lines;
+}
+
+const std::vector<std::string> banner_lines = shown_lines(banner);
 
 TEST(Terminal, TypedSessionShowsEachPromptBeforeItWaitsAndTheEchoBelow) {
     if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
@@ -154,9 +165,9 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
     size_t caret = rest.find("^C");
     ASSERT_NE(caret, std::string::npos) << rest;
     rest.erase(caret, 2);
-    const std::string expected_rest =
-        dice_prompt + "tumbrilcoxast: error (200): program aborting due to control-C event\n" +
-        trimmed(traceback_header.substr(0, traceback_header.size() - 2)) + "\n";
+    std::string expected_rest;
+    for (const std::string& line : shown_lines(dice_prompt + interrupt_report("control-C")))
+        expected_rest += line + "\n";
     EXPECT_EQ(rest.substr(0, expected_rest.size()), expected_rest);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
