@@ -4,6 +4,7 @@
 #include "core/destination.h"
 #include "core/interrupts.h"
 #include "core/run_arrays.h"
+#include "core/workers.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "driver/seed.h"
@@ -95,7 +96,8 @@ int run_program(int, char**) {
     open_results_files(files);
     RunTables tables = allocate_run_tables(settings, budget);
     choose_trial_count(settings);
-    const EngineResult found = run_engine(settings, tables, random, console.output, budget);
+    TrialContext engine{settings, tables, random, console.output, budget, usable_processors()};
+    const EngineResult found = run_engine(engine);
     write_results(files, settings, tables.tallies, found);
 
     close_destination(console.output);

@@ -74,14 +74,13 @@ bool check_convergence(const RunSettings& settings, Convergence& state, Tallies&
     return true;
 }
 
-EngineResult run_engine(const RunSettings& settings, RunTables& tables, RandomSource& random,
-                        Destination& console, MemoryBudget& budget) {
-    TrialContext context{settings, tables, random, console, budget};
-    Convergence state{0, {1, settings.trial_count}};
+EngineResult run_engine(TrialContext& context) {
+    Tallies& tallies = context.tables.tallies;
+    Convergence state{0, {1, context.settings.trial_count}};
     double smallest_sum = 0.0;
     do {
         run_trials(context, state.window);
-        smallest_sum = compute_probabilities(tables.tallies, state.window.last);
-    } while (check_convergence(settings, state, tables.tallies, console));
-    return {smallest_sum, smallest_positive(tables.tallies.at_least_probabilities.span())};
+        smallest_sum = compute_probabilities(tallies, state.window.last);
+    } while (check_convergence(context.settings, state, tallies, context.console));
+    return {smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
 }

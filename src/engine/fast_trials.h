@@ -16,11 +16,24 @@
 void at_least_to_highest(std::span<int32_t> counts);
 // Counts by highest die to at-least counts (suffix sums), in place.
 void highest_to_at_least(std::span<int32_t> counts);
-// tally_throw for a table of counts by highest die: constant time in the face count.
-void tally_by_highest(Tallies& tallies, std::span<const int32_t> dice);
+// The highest face and the sum of some faces of one throw.
+struct Extremes {
+    int32_t highest = 0;
+    int64_t sum = 0;
+};
+// Faces drawn at a time through the lanes, and the least number of faces worth the lanes.
+inline constexpr size_t faces_chunk = size_t{1} << 16;
+inline constexpr int64_t lanes_from_faces = 1024;
+// The extremes of the next `count` faces of the source, which ends as after `count` single
+// steps. Many faces go through the lanes, faces_chunk at a time into `buffer` (which must hold
+// that many, or the faces are drawn one by one); an interrupt cuts it short.
+Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces,
+                        std::span<int32_t> buffer);
 
-// `throws` random throws through the lanes, counted by highest die; the random source ends as
-// after that many random_throw calls. The throw itself is left undefined.
+// `throws` random throws through the lanes, on up to context.thread_limit threads, counted by
+// highest die; the random source ends as after that many random_throw calls, whatever the
+// number of threads. The throw itself is left undefined. An interrupt cuts it short; the
+// caller then reports.
 void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path);
 
 // The whole enumeration of systematic mode, throws 1 .. F^N (F^N at most 2147483647), each

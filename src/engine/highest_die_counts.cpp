@@ -21,13 +21,3 @@ void highest_to_at_least(std::span<int32_t> counts) {
         if (counts[k] != 0) counts[k - 1] += counts[k];
     }
 }
-
-void tally_by_highest(Tallies& tallies, std::span<const int32_t> dice) {
-    int32_t highest = 0, sum = 0;
-    for (int32_t face : dice) {
-        highest = face > highest ? face : highest;
-        sum += face;
-    }
-    if (!dice.empty()) ++tallies.at_least_counts[static_cast<size_t>(highest - 1)];
-    ++tallies.sum_counts[static_cast<size_t>(sum - static_cast<int32_t>(dice.size()))];
-}

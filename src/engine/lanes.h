@@ -11,6 +11,7 @@
 
 #include "engine/random_source.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,13 +25,24 @@ struct LaneStates {
 
 // A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
 // adds one at counts[(h - 1) * highest_weight + (s - dice) * sum_weight + l * lane_stride].
-// A lane stride of 0 counts every lane into the same entries.
+// A lane stride of 0 counts every lane into the same entries. The sum's weight is 0 or 1.
+// A shared table, which other threads count into as well, takes atomic increments.
 struct CountTable {
     int32_t* counts = nullptr;
     int32_t highest_weight = 0;
     int32_t sum_weight = 0;
     int32_t lane_stride = 0;
+    bool shared = false;
 };
+
+// One more at counts[index], atomic where the table is shared. Relaxed order is enough: the
+// counts are read only after the threads have been joined.
+inline void count_one(const CountTable& table, int64_t index) {
+    if (table.shared)
+        std::atomic_ref<int32_t>(table.counts[index]).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++table.counts[index];
+}
 
 // Every throw is counted in both tables; a second table without counts is left out.
 struct LaneTally {
@@ -54,7 +66,8 @@ RandomSource lane_state(const LaneStates& lanes, int lane);
 // Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
 void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every 65536 dice.
+// Looks at the interrupt flag every 65536 dice, and returns at once when it is up (the lanes
+// and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 

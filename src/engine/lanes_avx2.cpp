@@ -12,6 +12,7 @@
 #include "core/interrupts.h"
 #include "lanes.h"
 
+#include <atomic>
 #include <immintrin.h>
 
 #define TUMBRIL_AVX2 __attribute__((target("avx2")))
@@ -147,61 +148,79 @@ struct VectorTable {
     __m128i highest_weight, sum_weight, offset[4];
 };
 
-TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest, __m128i sum) {
-    __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, table.highest_weight),
-                               _mm_mullo_epi32(sum, table.sum_weight));
-    const __m128i index = _mm_add_epi32(at, table.offset[g]);
+// One more at counts[index]; atomic in a table that other threads count into as well.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE void count_entry(int32_t* counts, int32_t index) {
+    if constexpr (Shared)
+        std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++counts[index];
+}
+
+// Adds one at each of the four entries.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE void count_at(const VectorTable& table, __m128i index) {
     // Through general registers: a vector store read back as four scalars would wait for the
     // store.
     const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
     const auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
-    ++table.counts[static_cast<int32_t>(low)];
-    ++table.counts[static_cast<int32_t>(low >> 32)];
-    ++table.counts[static_cast<int32_t>(high)];
-    ++table.counts[static_cast<int32_t>(high >> 32)];
+    count_entry<Shared>(table.counts, static_cast<int32_t>(low));
+    count_entry<Shared>(table.counts, static_cast<int32_t>(low >> 32));
+    count_entry<Shared>(table.counts, static_cast<int32_t>(high));
+    count_entry<Shared>(table.counts, static_cast<int32_t>(high >> 32));
+}
+
+// The sum's weight is 0 or 1: a mask instead of a product.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest, __m128i sum) {
+    __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, table.highest_weight),
+                               _mm_and_si128(sum, table.sum_weight));
+    count_at<Shared>(table, _mm_add_epi32(at, table.offset[g]));
 }
 
 // One throw of the four lanes of group g, counted in every table, from its highest die and
 // sum as doubles (exact integers, or unfloored faces: both are positive, so truncation is the
 // floor).
+template <bool Shared>
 TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count, int g,
                                      __m256d highest, __m256d sum) {
     const __m128i h = _mm256_cvttpd_epi32(highest), s = _mm256_cvttpd_epi32(sum);
-    count4(tables[0], g, h, s);
-    if (table_count == 2) count4(tables[1], g, h, s);
+    count4<Shared>(tables[0], g, h, s);
+    if (table_count == 2) count4<Shared>(tables[1], g, h, s);
 }
 
 // A whole throw of one or two dice for group g: short enough that the groups overlap one
 // after another. One die's face is its own highest die and sum.
-template <int Dice>
+template <int Dice, bool Shared>
 TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& k,
                                      const VectorTable* tables, int table_count, int g) {
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
     const __m256d first = unfloored_face4(s1, s2, k);
     if constexpr (Dice == 1) {
+        // One die is counted by its face alone, in one table of weights 0 and 1.
         const __m128i face = _mm256_cvttpd_epi32(first);
-        count4(tables[0], g, face, face);
-        if (table_count == 2) count4(tables[1], g, face, face);
+        count_at<Shared>(tables[0], _mm_add_epi32(face, tables[0].offset[g]));
+        (void)table_count;
     } else {
         s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
         s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
         const __m256d second = unfloored_face4(s1, s2, k);
-        count_group(tables, table_count, g, _mm256_max_pd(first, second),
+        count_group<Shared>(tables, table_count, g, _mm256_max_pd(first, second),
                     _mm256_add_pd(floor4(first), floor4(second)));
     }
 }
 
 // The throws of one or two dice.
-template <int Dice>
+template <int Dice, bool Shared>
 TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                       const VectorTable* tables, int table_count) {
     // Two groups at a time, in named variables, so that their states stay in registers.
     for (int g = 0; g < 4; g += 2) {
         __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
         for (int64_t t = 0; t < throws; ++t) {
-            small_throw<Dice>(a1, a2, k, tables, table_count, g);
-            small_throw<Dice>(b1, b2, k, tables, table_count, g + 1);
+            small_throw<Dice, Shared>(a1, a2, k, tables, table_count, g);
+            small_throw<Dice, Shared>(b1, b2, k, tables, table_count, g + 1);
         }
         v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
     }
@@ -210,7 +229,9 @@ TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Cons
 // Two groups' throws of any number of dice, die after die: four independent chains are
 // enough to keep the units busy, and their states and running values fit in the registers
 // beside the constants (four groups at once spill to memory and run no faster).
-TUMBRIL_AVX2_INLINE void two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1, __m256d& b2,
+// Returns false, with the throw unfinished, when an interrupt has arrived.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1, __m256d& b2,
                                           int32_t dice, const Constants& k,
                                           const VectorTable* tables, int table_count, int g,
                                           int32_t& dice_since_check) {
@@ -220,14 +241,16 @@ TUMBRIL_AVX2_INLINE void two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
         throw_die(b1, b2, hb, sb, k);
         if (++dice_since_check == 65536) {
             dice_since_check = 0;
-            check_interrupt();
+            if (interrupt_pending()) return false;
         }
     }
-    count_group(tables, table_count, g, ha, sa);
-    count_group(tables, table_count, g + 1, hb, sb);
+    count_group<Shared>(tables, table_count, g, ha, sa);
+    count_group<Shared>(tables, table_count, g + 1, hb, sb);
+    return true;
 }
 
 // The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
+template <bool Shared>
 TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                      const Constants& k, const VectorTable* tables,
                                      int table_count) {
@@ -235,10 +258,28 @@ TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dic
     __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
     int32_t dice_since_check = 0;
     for (int64_t t = 0; t < throws; ++t) {
-        two_group_throws(a1, a2, b1, b2, dice, k, tables, table_count, 0, dice_since_check);
-        two_group_throws(c1, c2, d1, d2, dice, k, tables, table_count, 2, dice_since_check);
+        if (!two_group_throws<Shared>(a1, a2, b1, b2, dice, k, tables, table_count, 0,
+                                      dice_since_check) ||
+            !two_group_throws<Shared>(c1, c2, d1, d2, dice, k, tables, table_count, 2,
+                                      dice_since_check))
+            break;
     }
     v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
+}
+
+// The throws of the lanes, by the number of dice.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice,
+                                        const Constants& k, const VectorTable* tables,
+                                        int table_count, bool by_face_alone) {
+    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
+    // the interrupt flag often enough.
+    if (dice == 1 && by_face_alone)
+        small_throws<1, Shared>(v, throws, k, tables, table_count);
+    else if (dice == 2)
+        small_throws<2, Shared>(v, throws, k, tables, table_count);
+    else
+        many_throws<Shared>(v, throws, dice, k, tables, table_count);
 }
 
 TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
@@ -252,7 +293,7 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
         VectorTable& v_table = tables[table_count++];
         v_table.counts = table->counts;
         v_table.highest_weight = _mm_set1_epi32(table->highest_weight);
-        v_table.sum_weight = _mm_set1_epi32(table->sum_weight);
+        v_table.sum_weight = _mm_set1_epi32(table->sum_weight == 0 ? 0 : -1);
         const int32_t base = -table->highest_weight - dice * table->sum_weight;
         for (int g = 0; g < 4; ++g)
             v_table.offset[g] = _mm_setr_epi32(base + (4 * g) * table->lane_stride,
@@ -260,14 +301,12 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
                                                base + (4 * g + 2) * table->lane_stride,
                                                base + (4 * g + 3) * table->lane_stride);
     }
-    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
-    // the interrupt flag often enough.
-    if (dice == 1)
-        small_throws<1>(v, throws, k, tables, table_count);
-    else if (dice == 2)
-        small_throws<2>(v, throws, k, tables, table_count);
+    const bool by_face_alone = table_count == 1 && tally.first.highest_weight == 0 &&
+                               tally.first.sum_weight == 1;
+    if (tally.first.shared || tally.second.shared)
+        throws_by_dice<true>(v, throws, dice, k, tables, table_count, by_face_alone);
     else
-        many_throws(v, throws, dice, k, tables, table_count);
+        throws_by_dice<false>(v, throws, dice, k, tables, table_count, by_face_alone);
     store(v, lanes);
 }
 

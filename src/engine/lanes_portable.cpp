@@ -82,14 +82,14 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
             }
             if (++dice_since_check == 65536) {
                 dice_since_check = 0;
-                check_interrupt();
+                if (interrupt_pending()) return store(l, lanes);  // the caller stops
             }
         }
         for (const CountTable* table : {&tally.first, &tally.second}) {
             if (table->counts == nullptr) continue;
             for (int i = 0; i < lane_count; ++i)
-                ++table->counts[(highest[i] - 1) * table->highest_weight +
-                                (sum[i] - dice) * table->sum_weight + i * table->lane_stride];
+                count_one(*table, (highest[i] - 1) * table->highest_weight +
+                                      (sum[i] - dice) * table->sum_weight + i * table->lane_stride);
         }
     }
     store(l, lanes);

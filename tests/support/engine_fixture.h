@@ -20,13 +20,13 @@ struct EngineFixture {
     CapturedOutput console;
     TrialContext context;
 
-    // Tables for N dice with F faces, all zero; `throws` is the settings' trial count.
+    // Tables for N dice with F faces, all zero; statistical runs on up to `threads` threads.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
-                  int32_t throws = 0)
-        : settings{mode, dice, faces, throws, false},
+                  int threads = 1)
+        : settings{mode, dice, faces, 0, false},
           tables(allocate_run_tables(settings, budget)),
           random(source),
-          context{settings, tables, random, console.out, budget} {}
+          context{settings, tables, random, console.out, budget, threads} {}
     EngineFixture(const EngineFixture&) = delete;
     EngineFixture& operator=(const EngineFixture&) = delete;
 

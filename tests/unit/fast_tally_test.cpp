@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -43,21 +44,39 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
     }
 }
 
-// Tallying by highest die and then summing gives the literal tally's at-least counts.
-TEST(HighestDieCounts, TallyByHighestMatchesLiteralTally) {
-    std::mt19937 random(5);
-    for (int32_t n : {0, 1, 2, 5}) {
-        EngineFixture literal(Mode::statistical, n, 9), fast(Mode::statistical, n, 9);
-        for (int throws = 0; throws < 500; ++throws) {
-            for (int32_t& face : literal.dice()) face = static_cast<int32_t>(random() % 9 + 1);
-            std::copy(literal.dice().begin(), literal.dice().end(), fast.dice().begin());
-            tally_throw(literal.tallies(), literal.dice());
-            tally_by_highest(fast.tallies(), fast.dice());
+// A throw's highest face and sum, drawn one by one for few dice and through the lanes in
+// chunks for many, are those of the single steps, and leave the same state.
+TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
+    std::vector<int32_t> buffer(faces_chunk);
+    const int64_t counts[] = {0, 1, 2, 15, 1023, 1024, 1025, 65536, 65536 * 2 + 17, 300001};
+    for (BulkPath path : available_paths()) {
+        for (int64_t count : counts) {
+            for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
+                RandomSource drawn, single;
+                seed(drawn, 41, static_cast<uint32_t>(count));
+                single = drawn;
+                const Extremes found = faces_extremes(path, drawn, count, faces, buffer);
+                Extremes expected;
+                for (int64_t i = 0; i < count; ++i) {
+                    const int32_t face = face_from_uniform(next_uniform(single), faces);
+                    expected.highest = std::max(expected.highest, face);
+                    expected.sum += face;
+                }
+                EXPECT_EQ(found.highest, expected.highest) << count << " faces of " << faces;
+                EXPECT_EQ(found.sum, expected.sum) << count << " faces of " << faces;
+                EXPECT_EQ(drawn.s1, single.s1) << count;
+                EXPECT_EQ(drawn.s2, single.s2) << count;
+            }
         }
-        highest_to_at_least(fast.tallies().at_least_counts.span());
-        EXPECT_EQ(fast.at_least_counts(), literal.at_least_counts()) << n;
-        EXPECT_EQ(fast.sum_counts(), literal.sum_counts()) << n;
     }
+    // Without a buffer every face is drawn singly: the same again.
+    RandomSource drawn, single;
+    const Extremes found = faces_extremes(BulkPath::portable, drawn, 5000, 6.0, {});
+    int64_t sum = 0;
+    for (int i = 0; i < 5000; ++i) sum += face_from_uniform(next_uniform(single), 6.0);
+    EXPECT_EQ(found.sum, sum);
+    EXPECT_EQ(found.highest, 6);
+    EXPECT_EQ(drawn.s1, single.s1);
 }
 
 // Random (seed, N, F, throws): odd N, throws below and not a multiple of the lanes, one face,

@@ -32,8 +32,8 @@ struct EngineResult {
     double smallest_at_least_probability;
 };
 
-// The whole engine: the trial loop, the probabilities and the checks until finished.
-EngineResult run_engine(const RunSettings& settings, RunTables& tables, RandomSource& random,
-                        Destination& console, MemoryBudget& budget);
+// The whole engine on the context's settings and tables: the trial loop, the probabilities and
+// the checks until finished.
+EngineResult run_engine(TrialContext& context);
 
 #endif

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // The throws first .. last (both included, numbered from 1 over the whole run) of one run of
 // the trial loop; none when last is below first.
@@ -19,16 +20,28 @@ struct TrialWindow {
     int32_t last;
 };
 
+// What one thread of a statistical run counts into besides the run's tables, and draws the
+// faces of a throw of many dice into: allocated on first use out of the run's budget, all
+// zeros between runs of the trial loop.
+struct ThreadScratch {
+    RunArray<int32_t> lane_copies;  // each lane's own copy of small tables
+    RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
+    RunArray<int32_t> faces;        // faces of a part of one throw
+};
+
 // What every run of the trial loop works on, made once per run of the program.
 struct TrialContext {
     const RunSettings& settings;
     RunTables& tables;
     RandomSource& random;  // goes on unbroken across the runs of the loop
     Destination& console;  // the echo of systematic mode
-    MemoryBudget& budget;  // the lanes' own tables come out of it
+    MemoryBudget& budget;  // the threads' stacks and own tables come out of it
+    // Threads a statistical run may use; a run uses no more than its work pays for, a thread
+    // for every `reals_per_thread` reals. The results are the same for every number.
+    int thread_limit = 1;
+    int64_t reals_per_thread = int64_t{1} << 21;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
-    // The lanes' private count tables: allocated on first use, all zeros between runs.
-    RunArray<int32_t> lane_scratch = {};
+    std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
 };
 
 // ---- Systematic mode -----------------------------------------------------------------------

@@ -1,0 +1,20 @@
+// Jobs on threads of their own, for work whose results do not depend on how it is split. A
+// worker only computes: it allocates nothing, writes to no destination, and on an interrupt
+// it returns; the calling thread then reports.
+#ifndef TUMBRIL_CORE_WORKERS_H
+#define TUMBRIL_CORE_WORKERS_H
+
+#include "core/run_arrays.h"
+
+// Runs job(argument, i) for every i in 0 .. count - 1: job 0 on the calling thread, the others
+// on threads of their own where one can be started (a small stack each, weighed against the
+// budget); a job whose thread cannot be started runs on the calling thread afterwards. Returns
+// when every job has returned. The interrupt signals stay with the calling thread.
+void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
+              MemoryBudget& budget);
+
+// The processors this process may use: its affinity mask, and the CPU quota of its control
+// group where one is set (rounded up). At least 1.
+int usable_processors();
+
+#endif
