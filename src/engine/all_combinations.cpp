@@ -57,6 +57,13 @@ void echo_all_ones(int32_t dice, Destination& out) {
     destination_append(out, "\r\n", 2);
 }
 
+// The throw may have hundreds of millions of dice (of one face).
+void fill_in_slices(std::span<int32_t> dice, int32_t face) {
+    in_slices(dice.size(), [&](size_t begin, size_t end) {
+        std::fill(dice.begin() + begin, dice.begin() + end, face);
+    });
+}
+
 void set_outer_field(Enumeration& e, int32_t outer_die) {
     char* at = e.block.data() + 4 * (e.inner + outer_die);
     char field[4];
@@ -119,8 +126,14 @@ void tally_block(const Enumeration& e, Tallies& t) {
         for (size_t s = 0; s < e.inner_sums.size(); ++s) sums[s] += e.inner_sums[s];
     } else {  // one inner die: each face once
         if (m > 0) highest[m - 1] += m;
-        for (int32_t h = m + 1; h <= e.faces; ++h) ++highest[h - 1];
-        for (int32_t s = 0; s < e.faces; ++s) ++sums[s];
+        // Up to hundreds of millions of faces: in slices, between looks at the interrupt flag.
+        const auto faces = static_cast<size_t>(e.faces);
+        in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
+            for (size_t h = m + begin; h < m + end; ++h) ++highest[h];
+        });
+        in_slices(faces, [&](size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) ++sums[s];
+        });
     }
 }
 
@@ -167,7 +180,7 @@ void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_co
                       Destination& out) {
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
-        std::fill(dice.begin(), dice.end(), 1);
+        fill_in_slices(dice, 1);
         if (n == 0) destination_append(out, "\r\n", 2);
         else echo_all_ones(n, out);
         if (n > 0) ++tallies.at_least_counts[0];
@@ -181,5 +194,5 @@ void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_co
         echo_block(e, out);
         check_interrupt();
     } while (next_outer(e));
-    std::fill(dice.begin(), dice.end(), face_count);
+    fill_in_slices(dice, face_count);
 }

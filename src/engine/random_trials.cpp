@@ -16,8 +16,11 @@
 namespace {
 
 // Dice per lane and chunk: a chunk is about 2^20 reals, about a millisecond, between looks
-// at the interrupt flag; the jumps to the lanes' starts then cost well under 1%.
+// at the interrupt flag; the jumps to the lanes' starts then cost well under 1%. Throws into
+// tables beyond the caches wait for memory at every count: a sixteenth of that.
 constexpr int64_t dice_per_lane_chunk = 65536;
+constexpr int64_t dice_per_lane_chunk_beyond_caches = 4096;
+constexpr size_t entries_within_caches = size_t{1} << 18;
 
 // Small tables get one copy per lane: consecutive increments of one entry would otherwise
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
@@ -161,8 +164,8 @@ void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t di
 // The throws of one range, on the calling thread: chunks through the lanes, then the last
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally, std::span<int32_t> buffer) {
-    const int64_t most_per_lane = std::max<int64_t>(1, dice_per_lane_chunk / dice);
+                 const LaneTally& tally, std::span<int32_t> buffer, int64_t lane_chunk) {
+    const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice));
@@ -211,6 +214,7 @@ int prepare_scratch(TrialContext& context, int wanted, const Counting& c, bool m
 
 struct RangeWork {
     BulkPath path;
+    int64_t lane_chunk;
     RandomSource start;
     int64_t throws;
     int32_t dice;
@@ -226,7 +230,7 @@ void throw_share(void* argument, int thread) {
     const int64_t last = w.throws * (thread + 1) / w.threads;
     const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(first * w.dice));
     throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread],
-                (*w.scratch)[static_cast<size_t>(thread)].faces.span());
+                (*w.scratch)[static_cast<size_t>(thread)].faces.span(), w.lane_chunk);
 }
 
 void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
@@ -242,7 +246,10 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
     std::vector<LaneTally> tallies;
     for (int i = 0; i < threads; ++i)
         tallies.push_back(tally_for(c, t, context.scratch[static_cast<size_t>(i)]));
-    RangeWork work{path, context.random, throws, dice, context.faces, threads, tallies.data(),
+    const bool beyond_caches =
+        t.at_least_counts.size() + t.sum_counts.size() > entries_within_caches;
+    RangeWork work{path,    beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
+                   context.random, throws, dice, context.faces, threads, tallies.data(),
                    &context.scratch};
     run_jobs(threads, throw_share, &work, context.budget);
     check_interrupt();
