@@ -1,4 +1,5 @@
 // The generator alone, per face: single step against the lanes.
+#include "fast_trials.h"
 #include "lanes.h"
 
 #include <benchmark/benchmark.h>
@@ -36,3 +37,19 @@ void lanes(benchmark::State& state, BulkPath path) {
 BENCHMARK(single_step)->Name("generator/single_step");
 BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("generator/lanes_portable");
 BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("generator/lanes_avx2");
+
+namespace {
+
+// One throw of many dice: its highest face and sum through the lanes, per face.
+void throw_extremes(benchmark::State& state, BulkPath path) {
+    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+    RandomSource source;
+    constexpr int64_t dice = 1 << 20;
+    for (auto _ : state) benchmark::DoNotOptimize(faces_extremes(path, source, dice, 1.0));
+    state.SetItemsProcessed(state.iterations() * dice);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(throw_extremes, portable, BulkPath::portable)->Name("extremes/portable");
+BENCHMARK_CAPTURE(throw_extremes, avx2, BulkPath::avx2)->Name("extremes/avx2");

@@ -21,14 +21,11 @@ struct Extremes {
     int32_t highest = 0;
     int64_t sum = 0;
 };
-// Faces drawn at a time through the lanes, and the least number of faces worth the lanes.
-inline constexpr size_t faces_chunk = size_t{1} << 16;
+// The least number of faces worth the lanes.
 inline constexpr int64_t lanes_from_faces = 1024;
 // The extremes of the next `count` faces of the source, which ends as after `count` single
-// steps. Many faces go through the lanes, faces_chunk at a time into `buffer` (which must hold
-// that many, or the faces are drawn one by one); an interrupt cuts it short.
-Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces,
-                        std::span<int32_t> buffer);
+// steps. Many faces go through the lanes; an interrupt cuts it short.
+Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces);
 
 // `throws` random throws through the lanes, on up to context.thread_limit threads, counted by
 // highest die; the random source ends as after that many random_throw calls, whatever the

@@ -24,6 +24,15 @@ void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, i
     lane_faces_portable(lanes, steps, faces, out);
 }
 
+void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                   int64_t* sum) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx2) return lane_extremes_avx2(lanes, steps, faces, highest, sum);
+#endif
+    (void)path;
+    lane_extremes_portable(lanes, steps, faces, highest, sum);
+}
+
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -65,14 +65,23 @@ RandomSource lane_state(const LaneStates& lanes, int lane);
 
 // Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
 void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+// Each lane takes `steps` steps (at most 65536); highest[l] and sum[l] get the largest face
+// and the sum of the faces of lane l.
+void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                   int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
 // Looks at the interrupt flag every 65536 dice, and returns at once when it is up (the lanes
 // and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 
-// The two implementations behind lane_faces and lane_throws (the AVX2 ones only on x86).
+// The two implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 ones only
+// on x86).
 void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                            int64_t* sum);
+void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                        int64_t* sum);
 void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                           const LaneTally& tally);
 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
@@ -80,7 +89,8 @@ void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double fa
                       const LaneTally& tally);
 
 // The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
-// as `count` calls of next_uniform would.
+// as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested
+// face for face.
 void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces);
 
 #endif

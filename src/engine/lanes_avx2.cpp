@@ -282,6 +282,30 @@ TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t 
         many_throws<Shared>(v, throws, dice, k, tables, table_count);
 }
 
+TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces,
+                                     int32_t* highest, int64_t* sum) {
+    const Constants k = constants(faces);
+    VectorLanes v = load(lanes);
+    // Two groups at a time, as for the throws of many dice; each lane's sum stays an exact
+    // integer in a double (below 2^47 for 65536 steps).
+    for (int g = 0; g < 4; g += 2) {
+        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
+        __m256d ha = _mm256_setzero_pd(), hb = ha, sa = ha, sb = ha;
+        for (int64_t j = 0; j < steps; ++j) {
+            throw_die(a1, a2, ha, sa, k);
+            throw_die(b1, b2, hb, sb, k);
+        }
+        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g), _mm256_cvttpd_epi32(ha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g + 4), _mm256_cvttpd_epi32(hb));
+        alignas(32) double sums[8];
+        _mm256_store_pd(sums, sa);
+        _mm256_store_pd(sums + 4, sb);
+        for (int i = 0; i < 8; ++i) sum[4 * g + i] = static_cast<int64_t>(sums[i]);
+    }
+    store(v, lanes);
+}
+
 TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                                    const LaneTally& tally) {
     const Constants k = constants(faces);

@@ -65,6 +65,27 @@ void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t
     store(l, lanes);
 }
 
+void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                            int64_t* sum) {
+    Lanes l = load(lanes);
+    for (int i = 0; i < lane_count; ++i) {
+        uint32_t s1 = l.s1[i], s2 = l.s2[i];
+        int32_t most = 0;
+        int64_t total = 0;
+        for (int64_t j = 0; j < steps; ++j) {
+            s1 = step<first_component>(s1);
+            s2 = step<second_component>(s2);
+            const int32_t f = face(s1, s2, faces);
+            most = f > most ? f : most;
+            total += f;
+        }
+        l.s1[i] = s1, l.s2[i] = s2;
+        highest[i] = most;
+        sum[i] = total;
+    }
+    store(l, lanes);
+}
+
 void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                           const LaneTally& tally) {
     Lanes l = load(lanes);

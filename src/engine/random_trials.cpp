@@ -164,7 +164,7 @@ void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t di
 // The throws of one range, on the calling thread: chunks through the lanes, then the last
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally, std::span<int32_t> buffer, int64_t lane_chunk) {
+                 const LaneTally& tally, int64_t lane_chunk) {
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
@@ -175,7 +175,7 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
         throws -= per_lane * lane_count;
     }
     for (; throws > 0; --throws) {
-        const Extremes found = faces_extremes(path, source, dice, faces, buffer);
+        const Extremes found = faces_extremes(path, source, dice, faces);
         if (interrupt_pending()) return;
         count_throw(tally, found, dice);
     }
@@ -190,7 +190,7 @@ int threads_for(const TrialContext& context, int64_t reals) {
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
 // have what they need. Thread 0's lane copies are needed in any case (41 when the memory is
 // not there); other threads do without a thread.
-int prepare_scratch(TrialContext& context, int wanted, const Counting& c, bool many_dice) {
+int prepare_scratch(TrialContext& context, int wanted, const Counting& c) {
     if (context.scratch.size() < static_cast<size_t>(wanted)) context.scratch.resize(wanted);
     const int64_t own = own_copy_entries(c);
     for (int i = 0; i < wanted; ++i) {
@@ -198,14 +198,11 @@ int prepare_scratch(TrialContext& context, int wanted, const Counting& c, bool m
         uint64_t bytes = 0;
         if (uses_lane_copies(c) && s.lane_copies.size() == 0) bytes += lane_copies_size * 4;
         if (own > 0 && s.own_counts.size() < static_cast<size_t>(own)) bytes += own * 4;
-        if (many_dice && s.faces.size() == 0) bytes += faces_chunk * 4;
         if (i > 0 && !memory_within_reach(context.budget, bytes)) return i;
         if (uses_lane_copies(c) && s.lane_copies.size() == 0)
             s.lane_copies = allocate_run_array<int32_t>(context.budget, lane_copies_size);
         if (own > 0 && s.own_counts.size() < static_cast<size_t>(own))
             s.own_counts = allocate_run_array<int32_t>(context.budget, static_cast<uint64_t>(own));
-        if (many_dice && s.faces.size() == 0)
-            s.faces = allocate_run_array<int32_t>(context.budget, faces_chunk);
     }
     return wanted;
 }
@@ -221,7 +218,6 @@ struct RangeWork {
     double faces;
     int threads;
     const LaneTally* tallies;  // one per thread
-    std::vector<ThreadScratch>* scratch;
 };
 
 void throw_share(void* argument, int thread) {
@@ -229,16 +225,14 @@ void throw_share(void* argument, int thread) {
     const int64_t first = w.throws * thread / w.threads;
     const int64_t last = w.throws * (thread + 1) / w.threads;
     const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(first * w.dice));
-    throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread],
-                (*w.scratch)[static_cast<size_t>(thread)].faces.span(), w.lane_chunk);
+    throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread], w.lane_chunk);
 }
 
 void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
                            BulkPath path) {
     Tallies& t = context.tables.tallies;
     Counting c = counting_for(t, dice, threads);
-    const bool many_dice = dice >= lanes_from_faces;
-    const int ready = prepare_scratch(context, threads, c, many_dice);
+    const int ready = prepare_scratch(context, threads, c);
     if (ready < threads) {
         threads = ready;
         c = counting_for(t, dice, threads);
@@ -249,8 +243,7 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
     const bool beyond_caches =
         t.at_least_counts.size() + t.sum_counts.size() > entries_within_caches;
     RangeWork work{path,    beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
-                   context.random, throws, dice, context.faces, threads, tallies.data(),
-                   &context.scratch};
+                   context.random, throws, dice, context.faces, threads, tallies.data()};
     run_jobs(threads, throw_share, &work, context.budget);
     check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t);
@@ -271,7 +264,6 @@ struct DiceWork {
     double faces;
     int threads;
     Extremes* parts;  // one per thread
-    std::vector<ThreadScratch>* scratch;
 };
 
 void dice_share(void* argument, int thread) {
@@ -279,19 +271,16 @@ void dice_share(void* argument, int thread) {
     const int64_t first = w.dice * thread / w.threads;
     const int64_t last = w.dice * (thread + 1) / w.threads;
     RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(first));
-    w.parts[thread] = faces_extremes(w.path, source, last - first, w.faces,
-                                     (*w.scratch)[static_cast<size_t>(thread)].faces.span());
+    w.parts[thread] = faces_extremes(w.path, source, last - first, w.faces);
 }
 
 void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
                          BulkPath path) {
     Tallies& t = context.tables.tallies;
-    const Counting none{Layout::sums_only, 0, {}, {}};
-    threads = prepare_scratch(context, threads, none, true);
     std::vector<Extremes> parts(static_cast<size_t>(threads));
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{path, source, dice, context.faces, threads, parts.data(), &context.scratch};
+        DiceWork work{path, source, dice, context.faces, threads, parts.data()};
         run_jobs(threads, dice_share, &work, context.budget);
         check_interrupt();
         Extremes found;

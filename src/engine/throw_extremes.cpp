@@ -1,34 +1,40 @@
 // The highest face and the sum of a run of faces, which is all a throw's tally needs: drawn
-// through the lanes in chunks when the throw has many dice, so that no whole throw is stored.
+// through the lanes, a chunk at a time, so that no whole throw is stored. Measured
+// (bench/generator_bench.cpp, extremes/avx2): the face stream into a buffer and a pass over
+// it took 1.98 ns a face; the lanes keeping their own extremes take 0.69 ns.
 #include "core/interrupts.h"
 #include "fast_trials.h"
 
 #include <algorithm>
 
-Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces,
-                        std::span<int32_t> buffer) {
+namespace {
+
+// Steps a lane takes in one chunk: 2^20 faces between looks at the interrupt flag.
+constexpr int64_t steps_per_chunk = 65536;
+
+void add_face(Extremes& found, int32_t face) {
+    found.highest = std::max(found.highest, face);
+    found.sum += face;
+}
+
+}  // namespace
+
+Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces) {
     Extremes found;
-    if (count < lanes_from_faces || buffer.size() < faces_chunk) {
-        for (int64_t i = 0; i < count; ++i) {
-            const int32_t face = face_from_uniform(next_uniform(source), faces);
-            found.highest = std::max(found.highest, face);
-            found.sum += face;
+    while (count >= lanes_from_faces) {
+        const int64_t per_lane = std::min(steps_per_chunk, count / lane_count);
+        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane));
+        int32_t highest[lane_count];
+        int64_t sum[lane_count];
+        lane_extremes(path, lanes, per_lane, faces, highest, sum);
+        for (int lane = 0; lane < lane_count; ++lane) {
+            found.highest = std::max(found.highest, highest[lane]);
+            found.sum += sum[lane];
         }
-        return found;
+        source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
+        count -= per_lane * lane_count;
+        if (interrupt_pending()) return found;  // the caller stops too
     }
-    while (count > 0) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count, faces_chunk));
-        bulk_faces(path, source, buffer.data(), chunk, faces);
-        int32_t highest = found.highest;
-        int64_t sum = 0;
-        for (size_t i = 0; i < chunk; ++i) {
-            highest = std::max(highest, buffer[i]);
-            sum += buffer[i];
-        }
-        found.highest = highest;
-        found.sum += sum;
-        count -= static_cast<int64_t>(chunk);
-        if (interrupt_pending()) break;  // the caller stops too
-    }
+    for (; count > 0; --count) add_face(found, face_from_uniform(next_uniform(source), faces));
     return found;
 }

@@ -47,15 +47,15 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
 // A throw's highest face and sum, drawn one by one for few dice and through the lanes in
 // chunks for many, are those of the single steps, and leave the same state.
 TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
-    std::vector<int32_t> buffer(faces_chunk);
-    const int64_t counts[] = {0, 1, 2, 15, 1023, 1024, 1025, 65536, 65536 * 2 + 17, 300001};
+    const int64_t counts[] = {0,    1,     2,     15,   1023,         1024,
+                              1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
     for (BulkPath path : available_paths()) {
         for (int64_t count : counts) {
             for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
                 RandomSource drawn, single;
                 seed(drawn, 41, static_cast<uint32_t>(count));
                 single = drawn;
-                const Extremes found = faces_extremes(path, drawn, count, faces, buffer);
+                const Extremes found = faces_extremes(path, drawn, count, faces);
                 Extremes expected;
                 for (int64_t i = 0; i < count; ++i) {
                     const int32_t face = face_from_uniform(next_uniform(single), faces);
@@ -69,14 +69,6 @@ TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
             }
         }
     }
-    // Without a buffer every face is drawn singly: the same again.
-    RandomSource drawn, single;
-    const Extremes found = faces_extremes(BulkPath::portable, drawn, 5000, 6.0, {});
-    int64_t sum = 0;
-    for (int i = 0; i < 5000; ++i) sum += face_from_uniform(next_uniform(single), 6.0);
-    EXPECT_EQ(found.sum, sum);
-    EXPECT_EQ(found.highest, 6);
-    EXPECT_EQ(drawn.s1, single.s1);
 }
 
 // Random (seed, N, F, throws): odd N, throws below and not a multiple of the lanes, one face,

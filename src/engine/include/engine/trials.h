@@ -20,13 +20,11 @@ struct TrialWindow {
     int32_t last;
 };
 
-// What one thread of a statistical run counts into besides the run's tables, and draws the
-// faces of a throw of many dice into: allocated on first use out of the run's budget, all
-// zeros between runs of the trial loop.
+// What one thread of a statistical run counts into besides the run's tables: allocated on
+// first use out of the run's budget, all zeros between runs of the trial loop.
 struct ThreadScratch {
     RunArray<int32_t> lane_copies;  // each lane's own copy of small tables
     RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
-    RunArray<int32_t> faces;        // faces of a part of one throw
 };
 
 // What every run of the trial loop works on, made once per run of the program.
