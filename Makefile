@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: run test program debug sanitize fuzz bench clean
+.PHONY: run test program debug sanitize tsan fuzz bench clean
 
 # The program alone, without the tests, so that running it needs nothing but a compiler; the
 # build says nothing on standard output, which belongs to the program.
@@ -26,6 +26,11 @@ debug:
 sanitize:
 	cmake --workflow --preset sanitize
 
+# The tests of the threads under ThreadSanitizer, in a build of their own: it cannot share
+# one with AddressSanitizer.
+tsan:
+	cmake --workflow --preset tsan
+
 # The two fuzz targets, built with clang (see README, Fuzzing).
 fuzz:
 	cmake --workflow --preset fuzz
@@ -34,4 +39,4 @@ bench:
 	cmake --workflow --preset bench
 
 clean:
-	rm -rf build build-run build-debug build-sanitize build-bench build-fuzz
+	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz
