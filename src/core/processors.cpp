@@ -1,6 +1,6 @@
 // How many processors the process may use: the affinity mask, then the CPU quota of its
 // control group, read along the path from its own group up to the root.
-#include "core/workers.h"
+#include "core/processors.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sched.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -76,11 +78,13 @@ bool names_cpu_controller(const std::string& controllers) {
     }
 }
 
-int control_group_processors() {
-    std::ifstream groups("/proc/self/cgroup");
+}  // namespace
+
+int control_group_processor_limit(std::string_view groups, const std::string& root) {
+    std::istringstream lines{std::string(groups)};
     std::string line;
     int limit = no_limit;
-    while (std::getline(groups, line)) {
+    while (std::getline(lines, line)) {
         // "<id>:<controllers>:<path>"; v2 has id 0 and no controllers.
         const size_t first = line.find(':'), second = line.find(':', first + 1);
         if (first == std::string::npos || second == std::string::npos) continue;
@@ -88,11 +92,10 @@ int control_group_processors() {
         const std::string path = line.substr(second + 1);
         int here = no_limit;
         if (controllers.empty()) {
-            here = limit_along("/sys/fs/cgroup", path, v2_limit);
+            here = limit_along(root, path, v2_limit);
         } else if (names_cpu_controller(controllers)) {
-            for (const char* mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct",
-                                      "/sys/fs/cgroup/cpuacct,cpu"}) {
-                const int found = limit_along(mount, path, v1_limit);
+            for (const char* mount : {"/cpu", "/cpu,cpuacct", "/cpuacct,cpu"}) {
+                const int found = limit_along(root + mount, path, v1_limit);
                 if (found < here) here = found;
             }
         }
@@ -101,10 +104,10 @@ int control_group_processors() {
     return limit;
 }
 
-}  // namespace
-
 int usable_processors() {
     const int affinity = affinity_processors();
-    const int quota = control_group_processors();
+    std::ifstream file("/proc/self/cgroup");
+    const std::string groups{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const int quota = control_group_processor_limit(groups, "/sys/fs/cgroup");
     return quota < affinity ? quota : affinity;
 }

@@ -4,6 +4,7 @@
 #include "core/destination.h"
 #include "core/interrupts.h"
 #include "core/run_arrays.h"
+#include "core/processors.h"
 #include "core/workers.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
@@ -96,7 +97,8 @@ int run_program(int, char**) {
     open_results_files(files);
     RunTables tables = allocate_run_tables(settings, budget);
     choose_trial_count(settings);
-    TrialContext engine{settings, tables, random, console.output, budget, usable_processors()};
+    const int threads = worth_more_threads(settings) ? usable_processors() : 1;
+    TrialContext engine{settings, tables, random, console.output, budget, threads};
     const EngineResult found = run_engine(engine);
     write_results(files, settings, tables.tallies, found);
 

@@ -296,6 +296,12 @@ void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, in
 
 }  // namespace
 
+bool worth_more_threads(const RunSettings& settings) {
+    if (settings.mode != Mode::statistical) return false;
+    const int64_t throws = settings.auto_trials ? batch_size : settings.trial_count;
+    return throws * int64_t{settings.dice_count} >= 2 * default_reals_per_thread;
+}
+
 void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
     Tallies& t = context.tables.tallies;
     const auto dice = static_cast<int32_t>(context.tables.dice.faces.size());

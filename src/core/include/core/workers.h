@@ -13,8 +13,4 @@
 void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
               MemoryBudget& budget);
 
-// The processors this process may use: its affinity mask, and the CPU quota of its control
-// group where one is set (rounded up). At least 1.
-int usable_processors();
-
 #endif

@@ -27,6 +27,15 @@ struct ThreadScratch {
     RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
 };
 
+// The least work for a thread of its own: about two milliseconds of reals on one core, against
+// some 50 microseconds to start and join a thread (10^6 throws of two dice run no faster on
+// two threads; 2.2 * 10^6 already take 0.8 of the time).
+inline constexpr int64_t default_reals_per_thread = int64_t{1} << 21;
+
+// Whether a statistical run of these settings has work for a second thread in any run of its
+// trial loop: only then is it worth asking how many processors there are.
+bool worth_more_threads(const RunSettings& settings);
+
 // What every run of the trial loop works on, made once per run of the program.
 struct TrialContext {
     const RunSettings& settings;
@@ -37,7 +46,7 @@ struct TrialContext {
     // Threads a statistical run may use; a run uses no more than its work pays for, a thread
     // for every `reals_per_thread` reals. The results are the same for every number.
     int thread_limit = 1;
-    int64_t reals_per_thread = int64_t{1} << 21;
+    int64_t reals_per_thread = default_reals_per_thread;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
 };
