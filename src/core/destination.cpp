@@ -34,14 +34,18 @@ bool wait_writable(int fd, int timeout_ms) {
     return n >= 0 || errno == EINTR;
 }
 
-// Records that the next `count` unsent bytes went out.
-void mark_sent(Destination& out, size_t count) {
-    const char* bytes = out.buffer.get() + out.sent;
+// Records that `count` more bytes went out, these ones.
+void mark_written(Destination& out, const char* bytes, size_t count) {
     const void* last_newline = memrchr(bytes, '\n', count);
     if (last_newline != nullptr)
         out.complete = out.written + 1 +
                        static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
     out.written += count;
+}
+
+// Records that the next `count` unsent bytes of the buffer went out.
+void mark_sent(Destination& out, size_t count) {
+    mark_written(out, out.buffer.get() + out.sent, count);
     out.sent += count;
     if (out.sent == out.used) out.sent = out.used = 0;
 }
@@ -73,6 +77,23 @@ void send_all(Destination& out) {
             fail_write(out);
         }
     }
+}
+
+// An interrupt while bytes straight from the caller go out: the rest of the line under way
+// goes into the buffer, so that the failure path ends the output with a whole line.
+[[noreturn]] void interrupt_direct_write(Destination& out, const char* bytes, size_t count) {
+    size_t rest = 0;
+    if (out.complete < out.written) {
+        const void* newline = memchr(bytes, '\n', count);
+        rest = newline == nullptr ? count
+                                  : static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
+    }
+    ensure_buffer(out);
+    rest = rest < out.capacity ? rest : out.capacity;
+    std::memcpy(out.buffer.get(), bytes, rest);
+    out.sent = 0;
+    out.used = rest;
+    handle_interrupt();
 }
 
 // A pipe that polls writable has room for one page at least: no more, or the write may block.
@@ -113,6 +134,23 @@ void destination_append(Destination& out, const char* bytes, size_t count) {
     }
     std::memcpy(out.buffer.get() + out.used, bytes, count);
     out.used += count;
+}
+
+void destination_write_direct(Destination& out, const char* bytes, size_t count) {
+    destination_flush(out);
+    while (count > 0) {
+        if (interrupt_pending()) interrupt_direct_write(out, bytes, count);
+        const ssize_t n = write(out.fd, bytes, count);
+        if (n > 0) {
+            mark_written(out, bytes, static_cast<size_t>(n));
+            bytes += n;
+            count -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_writable(out.fd, -1)) fail_write(out);
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail_write(out);
+        }
+    }
 }
 
 char* destination_reserve(Destination& out, size_t count) {

@@ -1,7 +1,8 @@
 // Systematic mode in blocks. Dice 1 .. k (the inner dice, die 1 fastest) run through all their
 // F^k combinations in every block of echo lines; the outer dice k + 1 .. N stay fixed within
 // a block. So the block is built once, and between blocks only the fields of the outer dice
-// that change are rewritten, in every line of the block; the block goes out in one append.
+// that change are rewritten, in every line of the block; the block goes to the system straight
+// from memory.
 // Each block is tallied in one pass: the inner dice's distributions are known in advance, and
 // the outer dice only shift the sum and floor the highest die.
 //
@@ -64,11 +65,30 @@ void fill_in_slices(std::span<int32_t> dice, int32_t face) {
     });
 }
 
-void set_outer_field(Enumeration& e, int32_t outer_die) {
-    char* at = e.block.data() + 4 * (e.inner + outer_die);
-    char field[4];
-    put_field(field, e.outer[outer_die]);
-    for (int64_t j = 0; j < e.lines; ++j) std::memcpy(at + j * e.line_length, field, 4);
+// Rewrites the fields of outer dice 0 .. last, side by side in a line, in every line: one
+// pass over the block whatever the number of fields (a 32-bit store for the usual one).
+void set_outer_fields(Enumeration& e, int32_t last) {
+    char* at = e.block.data() + 4 * e.inner;
+    char fields[4 * 32];
+    for (int32_t i = 0; i <= last; ++i) put_field(fields + 4 * i, e.outer[i]);
+    const size_t width = 4 * static_cast<size_t>(last + 1);
+    const int64_t length = e.line_length;
+    if (width == 4) {
+        uint32_t field;
+        std::memcpy(&field, fields, 4);
+        // Four lines a round: the stores, not the loop, should be the work.
+        int64_t j = 0;
+        for (; j + 4 <= e.lines; j += 4) {
+            char* line = at + j * length;
+            std::memcpy(line, &field, 4);
+            std::memcpy(line + length, &field, 4);
+            std::memcpy(line + 2 * length, &field, 4);
+            std::memcpy(line + 3 * length, &field, 4);
+        }
+        for (; j < e.lines; ++j) std::memcpy(at + j * length, &field, 4);
+        return;
+    }
+    for (int64_t j = 0; j < e.lines; ++j) std::memcpy(at + j * length, fields, width);
 }
 
 void prepare(Enumeration& e, int32_t dice, int32_t faces) {
@@ -139,14 +159,14 @@ void tally_block(const Enumeration& e, Tallies& t) {
 
 void echo_block(Enumeration& e, Destination& out) {
     if (e.whole) {
-        destination_append(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
+        destination_write_direct(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
         return;
     }
     for (int64_t first = 1; first <= e.faces; first += e.lines) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        destination_append(out, e.block.data(), static_cast<size_t>(count * e.line_length));
+        destination_write_direct(out, e.block.data(), static_cast<size_t>(count * e.line_length));
         check_interrupt();
     }
 }
@@ -157,7 +177,7 @@ bool next_outer(Enumeration& e) {
     const int32_t outer_dice = e.dice - e.inner;
     const int32_t raised = odometer_step({e.outer, static_cast<size_t>(outer_dice)}, e.faces);
     if (raised == outer_dice) return false;
-    for (int32_t i = 0; i <= raised; ++i) set_outer_field(e, i);
+    set_outer_fields(e, raised);
     e.outer_sum += 1 - raised * (e.faces - 1);
     e.outer_highest = *std::max_element(e.outer, e.outer + outer_dice);
     return true;
