@@ -79,17 +79,17 @@ void send_all(Destination& out) {
     }
 }
 
-// An interrupt while bytes straight from the caller go out: the rest of the line under way
-// goes into the buffer, so that the failure path ends the output with a whole line.
+// An interrupt while bytes straight from the caller go out: the rest goes into the buffer, as
+// if it had been appended, so that the failure path sends it once, from where the system
+// stopped taking it (up to a buffer of it, ending with a whole line).
 [[noreturn]] void interrupt_direct_write(Destination& out, const char* bytes, size_t count) {
-    size_t rest = 0;
-    if (out.complete < out.written) {
-        const void* newline = memchr(bytes, '\n', count);
-        rest = newline == nullptr ? count
+    ensure_buffer(out);
+    size_t rest = count;
+    if (rest > out.capacity) {
+        const void* newline = memrchr(bytes, '\n', out.capacity);
+        rest = newline == nullptr ? out.capacity
                                   : static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
     }
-    ensure_buffer(out);
-    rest = rest < out.capacity ? rest : out.capacity;
     std::memcpy(out.buffer.get(), bytes, rest);
     out.sent = 0;
     out.used = rest;

@@ -26,8 +26,8 @@ struct Destination {
 // Appends bytes; writes the buffer out when it would overflow. Failure 38 on a failed write.
 void destination_append(Destination& out, const char* bytes, size_t count);
 // Hands the bytes to the system straight from the caller's memory, after what is buffered:
-// for large blocks, which need no copy. Failure 38 as for destination_append; an interrupt
-// during it keeps the rest of the line under way, so the output still ends with whole lines.
+// for large blocks of whole lines, which need no copy. Failure 38 as for destination_append;
+// at an interrupt the failure path sends the rest as it would a buffer's.
 void destination_write_direct(Destination& out, const char* bytes, size_t count);
 // Room for `count` more bytes at the end of the buffer (flushing first if needed), or nullptr
 // when the buffer cannot hold that many; the caller fills it and calls destination_commit.
