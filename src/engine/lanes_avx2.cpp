@@ -139,8 +139,12 @@ TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
 }
 
 // Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
-// general registers (slower); the two dice's sum as truncated integers; the dice loop unrolled
-// twice (40% slower: it spills); the face stream two groups at a time.
+// general registers (slower); the two dice's sum and highest die as truncated integers (again
+// on an EPYC of family 23); the dice loop unrolled twice (40% slower: it spills); the face
+// stream two groups at a time; the throws of one or two dice four groups at a time (1d1000 35%
+// slower); the quotient's floor by adding and subtracting 2^52 - 1/2 and 2^52 instead of the
+// rounding instruction (the face stream 5 to 10% slower, the throws slower from the spilled
+// constants). Faster: one die counted by its face alone, the sum's weight a mask (1d1000 12%).
 // A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
 // lane.
 struct VectorTable {
