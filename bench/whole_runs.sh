@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times whole runs of the program on fixed dialogues: wall-clock seconds and peak memory of
-# each. Usage: bench/whole_runs.sh [binary] [repeats]
+# each, on all the processors the process may use and on one (taskset -c 0, the same binary).
+# Usage: bench/whole_runs.sh [binary] [repeats]
 #   binary   the program to time (default: build-bench/tumbrilcoxast, else build/tumbrilcoxast)
 #   repeats  runs per dialogue; the best time is shown (default 3)
 set -euo pipefail
@@ -29,20 +30,36 @@ time_best() {
     seconds=$(echo "$end - $start" | bc -l)
     if [[ -z $best ]] || (($(echo "$seconds < $best" | bc -l))); then best=$seconds best_kib=$kib; fi
   done
-  printf '%-46s %8.3f s %9s KiB\n' "$2" "$best" "$best_kib"
+  printf '%8.3f s %8s KiB' "$best" "$best_kib"
 }
 
-run() { printf "%b" "$1" >dialogue.txt; time_best "'$binary' <dialogue.txt >${3:-/dev/null}" "$2"; }
+echo "$(nproc) processors; columns: all of them, then taskset -c 0"
+run() {
+  printf "%b" "$1" >dialogue.txt
+  printf '%-46s' "$2"
+  time_best "'$binary' <dialogue.txt >${3:-/dev/null}"
+  printf '   '
+  time_best "taskset -c 0 '$binary' <dialogue.txt >${3:-/dev/null}"
+  printf '\n'
+}
 
 run '0\n1\n100000000\n2\n6\n' '1e8 throws of 2 dice, 6 faces'
+run '0\n1\n1000000000\n2\n6\n' '1e9 throws of 2 dice, 6 faces'
 run '0\n1\n20000000\n10\n6\n' '2e7 throws of 10 dice, 6 faces'
+run '0\n1\n200000000\n10\n6\n' '2e8 throws of 10 dice, 6 faces'
 run '0\n1\n100000000\n1\n1000\n' '1e8 throws of 1 die, 1000 faces'
+run '0\n1\n1000000000\n1\n1000\n' '1e9 throws of 1 die, 1000 faces'
 run '0\n1\n2000000\n1\n100000\n' '2e6 throws of 1 die, 100000 faces'
+run '0\n1\n3\n100000000\n1\n' '3 throws of 1e8 dice, 1 face'
+run '0\n1\n100000\n2\n6\n' '1e5 throws of 2 dice, 6 faces'
 run '0\n1\n0\n2\n6\n' 'automatic mode, 2 dice, 6 faces'
 run '1\n9\n6\n' '6^9 combinations echoed to /dev/null'
 
 # The pipe: the program into cat, against cat of the same bytes from a file.
 printf '1\n9\n6\n' >dialogue.txt
 "$binary" <dialogue.txt >echo_bytes.txt
-time_best "'$binary' <dialogue.txt | cat >/dev/null" '6^9 combinations echoed into a pipe'
-time_best "cat echo_bytes.txt | cat >/dev/null" 'the same bytes, plain block copy into a pipe'
+printf '%-46s' '6^9 combinations echoed into a pipe'
+time_best "'$binary' <dialogue.txt | cat >/dev/null"
+printf '\n%-46s' 'the same bytes, plain block copy into a pipe'
+time_best "cat echo_bytes.txt | cat >/dev/null"
+printf '\n'

@@ -12,6 +12,7 @@
 #include "fast_trials.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -209,6 +210,21 @@ int prepare_scratch(TrialContext& context, int wanted, const Counting& c) {
 
 // ---- Threads over the throws ---------------------------------------------------------------
 
+// The work is cut into more pieces than threads, and each thread takes the next piece when it
+// is done with one: a processor that the system gives less time to then holds up no one. A
+// piece's counts are the same whichever thread counts them.
+constexpr int64_t pieces_per_thread = 8;
+
+// Pieces of `units` throws (or dice) of `reals_per_unit` reals each, an eighth of a thread's
+// least work at least.
+int64_t pieces_for(const TrialContext& context, int64_t units, int64_t reals_per_unit,
+                   int threads) {
+    if (threads == 1) return 1;
+    const int64_t least = std::max<int64_t>(1, context.reals_per_thread / pieces_per_thread);
+    const int64_t most = std::max<int64_t>(threads, units * reals_per_unit / least);
+    return std::min({threads * pieces_per_thread, units, most});
+}
+
 struct RangeWork {
     BulkPath path;
     int64_t lane_chunk;
@@ -216,16 +232,22 @@ struct RangeWork {
     int64_t throws;
     int32_t dice;
     double faces;
-    int threads;
+    int64_t pieces;
+    std::atomic<int64_t> next_piece;
     const LaneTally* tallies;  // one per thread
 };
 
 void throw_share(void* argument, int thread) {
-    const RangeWork& w = *static_cast<const RangeWork*>(argument);
-    const int64_t first = w.throws * thread / w.threads;
-    const int64_t last = w.throws * (thread + 1) / w.threads;
-    const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(first * w.dice));
-    throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread], w.lane_chunk);
+    RangeWork& w = *static_cast<RangeWork*>(argument);
+    for (;;) {
+        const int64_t piece = w.next_piece.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= w.pieces || interrupt_pending()) return;
+        const int64_t first = w.throws * piece / w.pieces;
+        const int64_t last = w.throws * (piece + 1) / w.pieces;
+        const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(first * w.dice));
+        throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread],
+                    w.lane_chunk);
+    }
 }
 
 void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
@@ -242,8 +264,15 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
         tallies.push_back(tally_for(c, t, context.scratch[static_cast<size_t>(i)]));
     const bool beyond_caches =
         t.at_least_counts.size() + t.sum_counts.size() > entries_within_caches;
-    RangeWork work{path,    beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
-                   context.random, throws, dice, context.faces, threads, tallies.data()};
+    RangeWork work{path,
+                   beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
+                   context.random,
+                   throws,
+                   dice,
+                   context.faces,
+                   pieces_for(context, throws, dice, threads),
+                   {0},
+                   tallies.data()};
     run_jobs(threads, throw_share, &work, context.budget);
     check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t);
@@ -262,25 +291,31 @@ struct DiceWork {
     RandomSource start;
     int64_t dice;
     double faces;
-    int threads;
-    Extremes* parts;  // one per thread
+    int64_t pieces;
+    std::atomic<int64_t> next_piece;
+    Extremes* parts;  // one per piece
 };
 
-void dice_share(void* argument, int thread) {
-    const DiceWork& w = *static_cast<const DiceWork*>(argument);
-    const int64_t first = w.dice * thread / w.threads;
-    const int64_t last = w.dice * (thread + 1) / w.threads;
-    RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(first));
-    w.parts[thread] = faces_extremes(w.path, source, last - first, w.faces);
+void dice_share(void* argument, int) {
+    DiceWork& w = *static_cast<DiceWork*>(argument);
+    for (;;) {
+        const int64_t piece = w.next_piece.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= w.pieces || interrupt_pending()) return;
+        const int64_t first = w.dice * piece / w.pieces;
+        const int64_t last = w.dice * (piece + 1) / w.pieces;
+        RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(first));
+        w.parts[piece] = faces_extremes(w.path, source, last - first, w.faces);
+    }
 }
 
 void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
                          BulkPath path) {
     Tallies& t = context.tables.tallies;
-    std::vector<Extremes> parts(static_cast<size_t>(threads));
+    const int64_t pieces = pieces_for(context, dice, 1, threads);
+    std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{path, source, dice, context.faces, threads, parts.data()};
+        DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
         run_jobs(threads, dice_share, &work, context.budget);
         check_interrupt();
         Extremes found;
