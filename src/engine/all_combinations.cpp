@@ -72,23 +72,23 @@ void set_outer_fields(Enumeration& e, int32_t last) {
     char fields[4 * 32];
     for (int32_t i = 0; i <= last; ++i) put_field(fields + 4 * i, e.outer[i]);
     const size_t width = 4 * static_cast<size_t>(last + 1);
-    const int64_t length = e.line_length;
+    // Locals, not the record's fields: a store through a char pointer could change those, and
+    // they would be read again at every line.
+    const int64_t length = e.line_length, lines = e.lines;
+    char* const end = at + lines * length;
     if (width == 4) {
         uint32_t field;
         std::memcpy(&field, fields, 4);
-        // Four lines a round: the stores, not the loop, should be the work.
-        int64_t j = 0;
-        for (; j + 4 <= e.lines; j += 4) {
-            char* line = at + j * length;
-            std::memcpy(line, &field, 4);
-            std::memcpy(line + length, &field, 4);
-            std::memcpy(line + 2 * length, &field, 4);
-            std::memcpy(line + 3 * length, &field, 4);
-        }
-        for (; j < e.lines; ++j) std::memcpy(at + j * length, &field, 4);
+        for (char* line = at; line != end; line += length) std::memcpy(line, &field, 4);
         return;
     }
-    for (int64_t j = 0; j < e.lines; ++j) std::memcpy(at + j * length, fields, width);
+    // Fixed-size copies, which the compiler makes plain stores of (a call to copy a few
+    // bytes of varying length cost 8 ms of the 6^9 echo).
+    uint32_t field[32];
+    std::memcpy(field, fields, width);
+    const int32_t count = last + 1;
+    for (char* line = at; line != end; line += length)
+        for (int32_t i = 0; i < count; ++i) std::memcpy(line + 4 * i, &field[i], 4);
 }
 
 void prepare(Enumeration& e, int32_t dice, int32_t faces) {
