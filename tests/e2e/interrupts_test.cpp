@@ -59,11 +59,16 @@ const Moment moments[] = {
      no_line},
     // Later prompts too: the answers given so far are on the console, no file exists yet.
     {"AtTheFacesPrompt", "0\n\n100\n2\n", faces_prompt, 0, statistical_dialogue, false, no_line},
-    // During a long run of throws both files hold their header lines, nothing more; one die
-    // and five dice a throw take different paths through the throws.
-    {"InALongStatisticalRun", "0\n\n2000000000\n1\n6\n", faces_prompt, 200, statistical_dialogue,
+    // During a long run of throws, on every processor there is, both files hold their header
+    // lines, nothing more; one die and five dice a throw take different paths through the
+    // throws, and the dice of each of a dozen throws of 2 * 10^8 dice are split across the
+    // processors. The signal comes soon after the last answer: with many processors the runs
+    // are short.
+    {"InALongStatisticalRun", "0\n\n2147483647\n1\n6\n", faces_prompt, 30, statistical_dialogue,
      true, no_line},
-    {"InALongRunOfFiveDice", "0\n\n2000000000\n5\n6\n", faces_prompt, 100, statistical_dialogue,
+    {"InALongRunOfFiveDice", "0\n\n2147483647\n5\n6\n", faces_prompt, 60, statistical_dialogue,
+     true, no_line},
+    {"InThrowsOfManyDice", "0\n\n12\n200000000\n1\n", faces_prompt, 30, statistical_dialogue,
      true, no_line},
     in_the_systematic_echo,
     // Once the echo has begun (729 million combinations): the first ones in their order, each
