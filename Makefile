@@ -4,7 +4,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: run test program debug sanitize tsan fuzz bench clean
+PREFIX ?= /usr/local
+
+.PHONY: run test program install package debug sanitize tsan fuzz bench clean
 
 # The program alone, without the tests, so that running it needs nothing but a compiler; the
 # build says nothing on standard output, which belongs to the program.
@@ -16,6 +18,14 @@ run: program
 
 test:
 	cmake --workflow --preset release
+
+# The program and its manual page under $(PREFIX) (and $(DESTDIR), when set).
+install: program
+	cmake --install build-run --prefix $(PREFIX)
+
+# The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
+package:
+	cmake --workflow --preset package
 
 debug:
 	cmake --workflow --preset debug

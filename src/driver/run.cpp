@@ -8,6 +8,7 @@
 #include "core/workers.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
+#include "driver/options.h"
 #include "driver/seed.h"
 #include "engine/engine.h"
 #include "engine/random_source.h"
@@ -73,11 +74,12 @@ void choose_trial_count(RunSettings& settings) {
 
 }  // namespace
 
-int run_program(int, char**) {
+int run_program(int argument_count, char** arguments) {
     set_floating_point_mode();
     hold_closed_standard_streams();
     install_interrupt_handlers();
     install_memory_failure_handler();
+    if (const std::optional<int> status = run_option(argument_count, arguments)) return *status;
 
     MemoryBudget budget;
     Console console;

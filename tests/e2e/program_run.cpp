@@ -63,7 +63,10 @@ bool drop_permission_override() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     const char* path = program_path();
-    execl(path, path, static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(path)};
+    for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(path, argv.data());
     _exit(127);
 }
 

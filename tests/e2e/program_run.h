@@ -5,8 +5,10 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct RunOptions {
+    std::vector<std::string> arguments;  // after the program's name
     std::string input;             // written to a pipe on standard input, which is then closed
     bool keep_input_open = false;  // leave the pipe open after the input (the program waits)
     std::string directory;         // working directory of the child

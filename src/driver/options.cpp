@@ -1,0 +1,54 @@
+// --help and --version. They are not the dialogue: plain lines ending with LF, in the
+// program's language, with no byte outside ASCII.
+#include "driver/options.h"
+
+#include "core/destination.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view usage =
+    "Uso: tumbrilcoxast [--help | --version]\n"
+    "\n"
+    "Calcola le distribuzioni di un lancio di N dadi uguali con F facce: quante volte\n"
+    "esce ogni somma e, per ogni valore k, quanti lanci hanno almeno un dado maggiore\n"
+    "o uguale a k. Lancia i dadi a caso (modo statistico, 0) oppure percorre tutte le\n"
+    "F^N combinazioni (modo sistematico, 1).\n"
+    "\n"
+    "Le domande vengono poste sullo standard input, una risposta per riga. I risultati\n"
+    "vanno in results.txt (per valore) e sum_results.txt (per somma), nella cartella\n"
+    "corrente.\n"
+    "\n"
+    "  -h, --help       mostra questo aiuto ed esce\n"
+    "  -V, --version    mostra la versione ed esce\n"
+    "\n"
+    "Manuale: man tumbrilcoxast\n";
+
+}  // namespace
+
+std::string_view program_version() { return TUMBRIL_VERSION; }
+
+std::string_view usage_text() { return usage; }
+
+std::string version_text() { return "tumbrilcoxast " + std::string(program_version()) + "\n"; }
+
+std::optional<int> run_option(int argument_count, char** arguments) {
+    if (argument_count < 2 || arguments[1] == nullptr) return std::nullopt;
+    const std::string_view first = arguments[1];
+    std::string text;
+    if (first == "--help" || first == "-h")
+        text = usage;
+    else if (first == "--version" || first == "-V")
+        text = version_text();
+    else
+        return std::nullopt;
+    Destination out;
+    out.fd = 1;
+    out.unit = -1;
+    out.name = "CONOUT$";
+    register_open_destination(out);
+    destination_append(out, text.data(), text.size());
+    close_destination(out);
+    return 0;
+}
