@@ -225,6 +225,18 @@ int64_t pieces_for(const TrialContext& context, int64_t units, int64_t reals_per
     return std::min({threads * pieces_per_thread, units, most});
 }
 
+// The next piece of `units` cut into `pieces`: its number and its bounds [first, last); false
+// when none is left, or an interrupt has come.
+struct Piece {
+    int64_t number, first, last;
+};
+bool take_piece(std::atomic<int64_t>& next, int64_t pieces, int64_t units, Piece& piece) {
+    const int64_t number = next.fetch_add(1, std::memory_order_relaxed);
+    if (number >= pieces || interrupt_pending()) return false;
+    piece = {number, units * number / pieces, units * (number + 1) / pieces};
+    return true;
+}
+
 struct RangeWork {
     BulkPath path;
     int64_t lane_chunk;
@@ -239,13 +251,10 @@ struct RangeWork {
 
 void throw_share(void* argument, int thread) {
     RangeWork& w = *static_cast<RangeWork*>(argument);
-    for (;;) {
-        const int64_t piece = w.next_piece.fetch_add(1, std::memory_order_relaxed);
-        if (piece >= w.pieces || interrupt_pending()) return;
-        const int64_t first = w.throws * piece / w.pieces;
-        const int64_t last = w.throws * (piece + 1) / w.pieces;
-        const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(first * w.dice));
-        throw_range(w.path, start, last - first, w.dice, w.faces, w.tallies[thread],
+    Piece p{};
+    while (take_piece(w.next_piece, w.pieces, w.throws, p)) {
+        const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(p.first * w.dice));
+        throw_range(w.path, start, p.last - p.first, w.dice, w.faces, w.tallies[thread],
                     w.lane_chunk);
     }
 }
@@ -298,13 +307,10 @@ struct DiceWork {
 
 void dice_share(void* argument, int) {
     DiceWork& w = *static_cast<DiceWork*>(argument);
-    for (;;) {
-        const int64_t piece = w.next_piece.fetch_add(1, std::memory_order_relaxed);
-        if (piece >= w.pieces || interrupt_pending()) return;
-        const int64_t first = w.dice * piece / w.pieces;
-        const int64_t last = w.dice * (piece + 1) / w.pieces;
-        RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(first));
-        w.parts[piece] = faces_extremes(w.path, source, last - first, w.faces);
+    Piece p{};
+    while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
+        RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
+        w.parts[p.number] = faces_extremes(w.path, source, p.last - p.first, w.faces);
     }
 }
 
