@@ -1,12 +1,13 @@
 // Statistical mode through the lanes and across threads.
 //
-// A run's throws are split into contiguous ranges, one per thread, and each thread reaches the
-// start of its range by jumping ahead; within a range the throws go out in chunks of 16 runs of
-// contiguous throws, one run per lane. Every throw is made of the same reals as in the single
-// sequence, and integer counts added up are the same counts, so the tables are the same for
-// any number of threads. A run of few throws of many dice splits each throw's dice instead.
-// Counts go to small copies of their own (per lane, or per thread) that are added up after
-// the throws, or, for large tables, straight into the run's tables.
+// A run's throws are cut into contiguous pieces, a few for each thread, and a thread reaches
+// the start of each piece it takes by jumping ahead; within a piece the throws go out in
+// chunks of 16 runs of contiguous throws, one run per lane. Every throw is made of the same
+// reals as in the single sequence, and integer counts added up are the same counts, so the
+// tables are the same for any number of threads. A run of few throws of many dice cuts each
+// throw's dice into pieces instead. Counts go to small copies of their own (per lane, or per
+// thread) that are added up after the throws, or, for large tables, straight into the run's
+// tables.
 #include "core/interrupts.h"
 #include "core/workers.h"
 #include "fast_trials.h"
