@@ -190,20 +190,30 @@ int threads_for(const TrialContext& context, int64_t reals) {
 }
 
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
-// have what they need. Thread 0's lane copies are needed in any case (41 when the memory is
-// not there); other threads do without a thread.
+// have what they need. A thread whose scratch the budget cannot hold is a thread less. Thread 0
+// always runs: where even its lane copies do not fit (32 KiB), it takes them beyond the budget,
+// as the tables of any run that fits have always had them, and counts without copies of its
+// own.
 int prepare_scratch(TrialContext& context, int wanted, const Counting& c) {
     if (context.scratch.size() < static_cast<size_t>(wanted)) context.scratch.resize(wanted);
     const int64_t own = own_copy_entries(c);
     for (int i = 0; i < wanted; ++i) {
         ThreadScratch& s = context.scratch[static_cast<size_t>(i)];
-        uint64_t bytes = 0;
-        if (uses_lane_copies(c) && s.lane_copies.size() == 0) bytes += lane_copies_size * 4;
-        if (own > 0 && s.own_counts.size() < static_cast<size_t>(own)) bytes += own * 4;
-        if (i > 0 && !memory_within_reach(context.budget, bytes)) return i;
-        if (uses_lane_copies(c) && s.lane_copies.size() == 0)
+        const bool needs_lane_copies = uses_lane_copies(c) && s.lane_copies.size() == 0;
+        const bool needs_own = own > 0 && s.own_counts.size() < static_cast<size_t>(own);
+        const uint64_t bytes = (needs_lane_copies ? lane_copies_size * 4 : 0) +
+                               (needs_own ? static_cast<uint64_t>(own) * 4 : 0);
+        if (!memory_within_reach(context.budget, bytes)) {
+            if (i > 0) return i;
+            if (needs_lane_copies) {
+                MemoryBudget beyond = unlimited_memory_budget();
+                s.lane_copies = allocate_run_array<int32_t>(beyond, lane_copies_size);
+            }
+            return 1;
+        }
+        if (needs_lane_copies)
             s.lane_copies = allocate_run_array<int32_t>(context.budget, lane_copies_size);
-        if (own > 0 && s.own_counts.size() < static_cast<size_t>(own))
+        if (needs_own)
             s.own_counts = allocate_run_array<int32_t>(context.budget, static_cast<uint64_t>(own));
     }
     return wanted;

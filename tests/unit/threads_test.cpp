@@ -124,6 +124,25 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
     }
 }
 
+// Memory that cannot hold a thread's stack or copies means fewer threads, never a failure:
+// with nothing left in the budget one thread counts; with room for three threads' copies but
+// no stack, the jobs of threads that could not start run on the calling thread.
+TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
+    const Shape shape{"two dice", 2, 6, 100003};
+    const RandomSource start = seeded(5, 6);
+    const RunOutcome expected = literal_run(shape, start);
+    for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
+        EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
+        e.context.reals_per_thread = 1;
+        e.budget.allowance = e.budget.allocated + room;
+        run_trials(e.context, {1, shape.throws});
+        EXPECT_EQ(e.at_least_counts(), expected.at_least) << room;
+        EXPECT_EQ(e.sum_counts(), expected.sums) << room;
+        EXPECT_EQ(e.random.s1, expected.random.s1) << room;
+        EXPECT_LE(e.budget.allocated, *e.budget.allowance + 32 * 1024) << room;
+    }
+}
+
 // A run of the loop never uses more threads than its work pays for: the threshold keeps
 // small runs on one thread, whatever the limit. Seen from outside as the same results.
 TEST(Threads, SmallRunsKeepTheirResultsUnderTheDefaultThreshold) {
