@@ -64,25 +64,10 @@ void drop_incomplete_line(Destination& out) {
     fail_on_unit(Failure::write_error, out.unit, out.name);
 }
 
-// Writes everything unsent, or fails with 38. Checks for interrupts between writes.
-void send_all(Destination& out) {
-    while (out.used > out.sent) {
-        check_interrupt();
-        ssize_t n = write(out.fd, out.buffer.get() + out.sent, out.used - out.sent);
-        if (n > 0) {
-            mark_sent(out, static_cast<size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_writable(out.fd, -1)) fail_write(out);
-        } else if (!(n < 0 && errno == EINTR)) {
-            fail_write(out);
-        }
-    }
-}
-
-// An interrupt while bytes straight from the caller go out: the rest goes into the buffer, as
-// if it had been appended, so that the failure path sends it once, from where the system
-// stopped taking it (up to a buffer of it, ending with a whole line).
-[[noreturn]] void interrupt_direct_write(Destination& out, const char* bytes, size_t count) {
+// Keeps what an interrupt stopped from going out straight from the caller's memory in the
+// buffer, as if it had been appended, so that the failure path sends it once, from where the
+// system stopped taking it (up to a buffer of it, ending with a whole line).
+void keep_for_the_failure_path(Destination& out, const char* bytes, size_t count) {
     ensure_buffer(out);
     size_t rest = count;
     if (rest > out.capacity) {
@@ -93,7 +78,35 @@ void send_all(Destination& out) {
     std::memcpy(out.buffer.get(), bytes, rest);
     out.sent = 0;
     out.used = rest;
-    handle_interrupt();
+}
+
+// The one loop that hands bytes to the system, from the buffer's unsent part or straight from
+// the caller's memory: waits when a pipe is full, fails with 38, and looks at the interrupt
+// flag between writes (what has not gone out is then left to the failure path).
+void write_through(Destination& out, const char* bytes, size_t count) {
+    const bool from_buffer = out.buffer != nullptr && bytes == out.buffer.get() + out.sent;
+    while (count > 0) {
+        if (interrupt_pending()) {
+            if (!from_buffer) keep_for_the_failure_path(out, bytes, count);
+            handle_interrupt();
+        }
+        const ssize_t n = write(out.fd, bytes, count);
+        if (n > 0) {
+            mark_written(out, bytes, static_cast<size_t>(n));
+            if (from_buffer) out.sent += static_cast<size_t>(n);
+            bytes += n;
+            count -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_writable(out.fd, -1)) fail_write(out);
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail_write(out);
+        }
+    }
+    if (from_buffer) out.sent = out.used = 0;
+}
+
+void send_all(Destination& out) {
+    if (out.used > out.sent) write_through(out, out.buffer.get() + out.sent, out.used - out.sent);
 }
 
 // A pipe that polls writable has room for one page at least: no more, or the write may block.
@@ -138,19 +151,7 @@ void destination_append(Destination& out, const char* bytes, size_t count) {
 
 void destination_write_direct(Destination& out, const char* bytes, size_t count) {
     destination_flush(out);
-    while (count > 0) {
-        if (interrupt_pending()) interrupt_direct_write(out, bytes, count);
-        const ssize_t n = write(out.fd, bytes, count);
-        if (n > 0) {
-            mark_written(out, bytes, static_cast<size_t>(n));
-            bytes += n;
-            count -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_writable(out.fd, -1)) fail_write(out);
-        } else if (!(n < 0 && errno == EINTR)) {
-            fail_write(out);
-        }
-    }
+    write_through(out, bytes, count);
 }
 
 char* destination_reserve(Destination& out, size_t count) {
