@@ -55,8 +55,9 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
     {
         InterruptsStayHere interrupts;
         pthread_attr_t attributes;
-        const bool have_attributes = pthread_attr_init(&attributes) == 0 &&
-                                     pthread_attr_setstacksize(&attributes, worker_stack_bytes) == 0;
+        const bool initialised = pthread_attr_init(&attributes) == 0;
+        const bool have_attributes =
+            initialised && pthread_attr_setstacksize(&attributes, worker_stack_bytes) == 0;
         for (int i = 1; i < count && have_attributes; ++i) {
             if (!memory_within_reach(budget, worker_stack_bytes)) break;
             starts[static_cast<size_t>(i)] = {job, argument, i};
@@ -67,7 +68,7 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
             budget.allocated += worker_stack_bytes;
             reserved += worker_stack_bytes;
         }
-        if (have_attributes) pthread_attr_destroy(&attributes);
+        if (initialised) pthread_attr_destroy(&attributes);
     }
     job(argument, 0);
     for (int i = 1; i < count; ++i)
