@@ -76,7 +76,8 @@ void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice,
                  const LaneTally& tally);
 
 // The two implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 ones only
-// on x86).
+// on x86). The AVX2 extremes and throws form each face as floor(u * F) + 1, which needs
+// face_is_floor_plus_one(F).
 void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                             int64_t* sum);

@@ -46,22 +46,23 @@ TUMBRIL_AVX2_INLINE __m256d mod_step(__m256d s, __m256d a, __m256d ratio, __m256
     return _mm256_sub_pd(p, _mm256_mul_pd(q, m));
 }
 
-// The face maps of four lanes before the floor, from their new states: z = s1 - s2 (plus
-// the combination modulus when not positive), u = z * scale, then t = u * F, then t + 1, each rounded on
-// its own. t is at least 1.
-TUMBRIL_AVX2_INLINE __m256d unfloored_face4(__m256d s1, __m256d s2, const Constants& k) {
+// The face maps of four lanes before the floor and the 1.0, from their new states:
+// z = s1 - s2 (plus the combination modulus when not positive), u = z * scale, then t = u * F,
+// each rounded on its own. t is positive, so truncation is the floor, and the face is
+// floor(t) + 1 (face_is_floor_plus_one): the throws count faces less one and leave the one to
+// the offsets of their tables.
+TUMBRIL_AVX2_INLINE __m256d scaled_face4(__m256d s1, __m256d s2, const Constants& k) {
     // From d = s2 - s1 = -z: z is 0 - d where d is negative, else 2147483562 - d. A zero d is
     // +0.0, sign bit clear, so z = 0 takes the correction as it must.
     __m256d d = _mm256_sub_pd(s2, s1);
     __m256d z = _mm256_sub_pd(_mm256_blendv_pd(k.combination, k.zero, d), d);
     __m256d u = _mm256_mul_pd(z, k.scale);
-    __m256d t = _mm256_mul_pd(u, k.faces);
-    return _mm256_add_pd(t, k.one);
+    return _mm256_mul_pd(u, k.faces);
 }
 
-// The faces themselves: t is positive, so truncation is the floor.
+// The faces themselves, through t + 1.0 as the single step has it.
 TUMBRIL_AVX2_INLINE __m128i face4(__m256d r1, __m256d r2, const Constants& k) {
-    return _mm256_cvttpd_epi32(unfloored_face4(r1, r2, k));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(scaled_face4(r1, r2, k), k.one));
 }
 
 struct VectorLanes {
@@ -122,14 +123,14 @@ TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces
     store(v, lanes);
 }
 
-// One die for four lanes: the step, then the throw's highest die and sum so far, both kept
-// as doubles (exact integers). The floor is monotonic, so the highest die is the floor of the
-// largest unfloored face, taken once per throw.
+// One die for four lanes: the step, then the throw's highest die and sum so far, less one a
+// die, both kept as doubles (exact integers). The floor is monotonic, so the highest die is
+// the floor of the largest scaled face, taken once per throw.
 TUMBRIL_AVX2_INLINE void throw_die(__m256d& s1, __m256d& s2, __m256d& highest, __m256d& sum,
                                    const Constants& k) {
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    __m256d t = unfloored_face4(s1, s2, k);
+    __m256d t = scaled_face4(s1, s2, k);
     highest = _mm256_max_pd(highest, t);
     sum = _mm256_add_pd(sum, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
@@ -145,8 +146,8 @@ TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
 // slower); the quotient's floor by adding and subtracting 2^52 - 1/2 and 2^52 instead of the
 // rounding instruction (the face stream 5 to 10% slower, the throws slower from the spilled
 // constants). Faster: one die counted by its face alone, the sum's weight a mask (1d1000 12%).
-// A table for four lanes: index = highest * highest_weight + sum * sum_weight + offset of the
-// lane.
+// A table for four lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
+// + offset of the lane, from the faces less one.
 struct VectorTable {
     int32_t* counts;
     __m128i highest_weight, sum_weight, offset[4];
@@ -183,8 +184,8 @@ TUMBRIL_AVX2_INLINE void count4(const VectorTable& table, int g, __m128i highest
 }
 
 // One throw of the four lanes of group g, counted in every table, from its highest die and
-// sum as doubles (exact integers, or unfloored faces: both are positive, so truncation is the
-// floor).
+// sum less one a die, as doubles (exact integers, or scaled faces: both are at least 0, so
+// truncation is the floor).
 template <bool Shared>
 TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count, int g,
                                      __m256d highest, __m256d sum) {
@@ -200,7 +201,7 @@ TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& 
                                      const VectorTable* tables, int table_count, int g) {
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    const __m256d first = unfloored_face4(s1, s2, k);
+    const __m256d first = scaled_face4(s1, s2, k);
     if constexpr (Dice == 1) {
         // One die is counted by its face alone, in one table of weights 0 and 1.
         const __m128i face = _mm256_cvttpd_epi32(first);
@@ -209,7 +210,7 @@ TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& 
     } else {
         s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
         s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-        const __m256d second = unfloored_face4(s1, s2, k);
+        const __m256d second = scaled_face4(s1, s2, k);
         count_group<Shared>(tables, table_count, g, _mm256_max_pd(first, second),
                     _mm256_add_pd(floor4(first), floor4(second)));
     }
@@ -300,12 +301,15 @@ TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double fa
             throw_die(b1, b2, hb, sb, k);
         }
         v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g), _mm256_cvttpd_epi32(ha));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g + 4), _mm256_cvttpd_epi32(hb));
+        const __m128i one = _mm_set1_epi32(1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g),
+                         _mm_add_epi32(_mm256_cvttpd_epi32(ha), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highest + 4 * g + 4),
+                         _mm_add_epi32(_mm256_cvttpd_epi32(hb), one));
         alignas(32) double sums[8];
         _mm256_store_pd(sums, sa);
         _mm256_store_pd(sums + 4, sb);
-        for (int i = 0; i < 8; ++i) sum[4 * g + i] = static_cast<int64_t>(sums[i]);
+        for (int i = 0; i < 8; ++i) sum[4 * g + i] = static_cast<int64_t>(sums[i]) + steps;
     }
     store(v, lanes);
 }
@@ -322,12 +326,11 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
         v_table.counts = table->counts;
         v_table.highest_weight = _mm_set1_epi32(table->highest_weight);
         v_table.sum_weight = _mm_set1_epi32(table->sum_weight == 0 ? 0 : -1);
-        const int32_t base = -table->highest_weight - dice * table->sum_weight;
         for (int g = 0; g < 4; ++g)
-            v_table.offset[g] = _mm_setr_epi32(base + (4 * g) * table->lane_stride,
-                                               base + (4 * g + 1) * table->lane_stride,
-                                               base + (4 * g + 2) * table->lane_stride,
-                                               base + (4 * g + 3) * table->lane_stride);
+            v_table.offset[g] = _mm_setr_epi32((4 * g) * table->lane_stride,
+                                               (4 * g + 1) * table->lane_stride,
+                                               (4 * g + 2) * table->lane_stride,
+                                               (4 * g + 3) * table->lane_stride);
     }
     const bool by_face_alone = table_count == 1 && tally.first.highest_weight == 0 &&
                                tally.first.sum_weight == 1;

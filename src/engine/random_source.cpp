@@ -70,6 +70,25 @@ int32_t face_from_uniform(double u, double faces) {
     return static_cast<int32_t>(std::floor(t));
 }
 
+bool face_is_floor_plus_one(double faces) {
+    const auto scaled = [faces](int32_t z) { return static_cast<double>(z) * uniform_scale * faces; };
+    // u * F only grows with z, so the smallest z that reaches a value tells whether any does.
+    for (double power = 1.0; power <= faces; power *= 2) {
+        const double below = std::nextafter(power, 0.0);
+        int32_t low = 1, high = combination_modulus;
+        if (scaled(high) < below) continue;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            if (scaled(middle) >= below)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (scaled(low) == below) return false;
+    }
+    return true;
+}
+
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces) {
     const size_t n = dice.size();
     size_t i = 0;

@@ -355,6 +355,7 @@ bool worth_more_threads(const RunSettings& settings) {
 }
 
 void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
+    if (!context.floor_plus_one) path = BulkPath::portable;  // a face the AVX2 lanes would miss
     Tallies& t = context.tables.tallies;
     const auto dice = static_cast<int32_t>(context.tables.dice.faces.size());
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0

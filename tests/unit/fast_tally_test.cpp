@@ -3,6 +3,7 @@
 // automatic mode.
 #include "engine_fixture.h"
 #include "fast_trials.h"
+#include "random_states.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,36 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
             EXPECT_EQ(fast_smallest, plain_smallest);
             first = last + 1;
         }
+    }
+}
+
+// A throw whose first face is floor(u * F) + 2 (u * F = 2^24 - 2^-29, face 2^24 + 1): the
+// lanes that count floor(u * F) + 1 must not take it. One throw per lane; the tables of
+// 26376439 faces are only looked at where the throws fall.
+TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
+    constexpr int32_t faces = 26376439, z = 1365946161, throws = 16;
+    const RandomSource before = state_before(z + 1000, 1000);
+    for (BulkPath path : available_paths()) {
+        EngineFixture fast(Mode::statistical, 2, faces, before);
+        random_trials_bulk(fast.context, throws, path);
+        RandomSource single = before;
+        std::vector<int32_t> highest(throws), sum(throws);
+        for (int i = 0; i < throws; ++i) {
+            const int32_t a = face_from_uniform(next_uniform(single), faces);
+            const int32_t b = face_from_uniform(next_uniform(single), faces);
+            highest[i] = std::max(a, b) - 1, sum[i] = a + b - 2;
+            if (i == 0) {
+                ASSERT_EQ(a, (1 << 24) + 1);
+            }
+        }
+        for (int i = 0; i < throws; ++i) {
+            EXPECT_EQ(fast.tallies().at_least_counts[static_cast<size_t>(highest[i])],
+                      std::ranges::count(highest, highest[i]));
+            EXPECT_EQ(fast.tallies().sum_counts[static_cast<size_t>(sum[i])],
+                      std::ranges::count(sum, sum[i]));
+        }
+        EXPECT_EQ(fast.random.s1, single.s1);
+        EXPECT_EQ(fast.random.s2, single.s2);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -189,6 +190,26 @@ TEST(FaceMap, NeverOutsideOneToF) {
     for (int64_t f = 1; f <= 200000; ++f) check(f);
     for (int64_t f = 2147483647 - 200000; f <= 2147483647; ++f) check(f);
     for (int64_t f = 1; f <= 2147483647; f = f * 3 + 1) check(f);
+}
+
+// Where u * F is the double just below 2^k, adding 1.0 ties between two doubles and rounds
+// up to 2^k + 1: the face is then floor(u * F) + 2. These (F, z) are found by a search over
+// every F; the same check says no for them and yes for face counts the program is often
+// given.
+TEST(FaceMap, FloorPlusOneHoldsExceptJustBelowAPowerOfTwo) {
+    struct Case {
+        int32_t faces, z;
+    };
+    for (Case c : {Case{26376439, 1365946161}, {169148435, 1704008463}, {831964493, 43305689}}) {
+        const double faces = c.faces;
+        const double u = static_cast<double>(c.z) * uniform_scale;
+        const double t = u * faces;
+        EXPECT_EQ(t, std::nextafter(std::exp2(std::ceil(std::log2(t))), 0.0)) << c.faces;
+        EXPECT_EQ(face_from_uniform(u, faces), static_cast<int32_t>(t) + 2) << c.faces;
+        EXPECT_FALSE(face_is_floor_plus_one(faces)) << c.faces;
+    }
+    for (double faces : {1.0, 2.0, 6.0, 13.0, 1000.0, 100000.0, 1048576.0, 2147483647.0})
+        EXPECT_TRUE(face_is_floor_plus_one(faces)) << faces;
 }
 
 }  // namespace

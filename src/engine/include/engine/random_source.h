@@ -50,6 +50,11 @@ double next_uniform(RandomSource& source);
 std::pair<double, double> next_uniform_pair(RandomSource& source);
 // The face 1 .. F for a real u, with `faces` = F as a double: floor(u * F + 1), never fused.
 int32_t face_from_uniform(double u, double faces);
+// Whether floor(u * F) + 1 is that face for every real u the source yields. The addition of
+// 1.0 rounds up to the next integer only where u * F is the double just below a power of two,
+// 2^k - 2^(k - 53) for k >= 0; this looks for such a product. True for every F from 1 to
+// 2147483647.
+bool face_is_floor_plus_one(double faces);
 // Fills every die of the throw from successive reals, die 1 first.
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces);
 

@@ -48,6 +48,8 @@ struct TrialContext {
     int thread_limit = 1;
     int64_t reals_per_thread = default_reals_per_thread;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
+    // Whether the fastest lanes, which count faces less one, may take these faces.
+    bool floor_plus_one = face_is_floor_plus_one(faces);
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
 };
 
