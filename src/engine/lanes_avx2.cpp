@@ -194,40 +194,64 @@ TUMBRIL_AVX2_INLINE void count_group(const VectorTable* tables, int table_count,
     if (table_count == 2) count4<Shared>(tables[1], g, h, s);
 }
 
-// A whole throw of one or two dice for group g: short enough that the groups overlap one
-// after another. One die's face is its own highest die and sum.
-template <int Dice, bool Shared>
-TUMBRIL_AVX2_INLINE void small_throw(__m256d& s1, __m256d& s2, const Constants& k,
-                                     const VectorTable* tables, int table_count, int g) {
+// A throw of one or two dice for four lanes, made in two halves: `advance` takes its steps
+// and maps every die but the last, `count_pending` maps the last die and counts the throw.
+// The loop advances each group's next throw before it counts the current one, so that the
+// long chains of the steps are under way while the counting waits for their results.
+struct PendingThrow {
+    __m256d s1, s2;  // the states of the throw's last die
+    __m256d first;   // the scaled face of the first of two dice
+};
+
+template <int Dice>
+TUMBRIL_AVX2_INLINE PendingThrow advance(__m256d s1, __m256d s2, const Constants& k) {
+    PendingThrow p{};
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    const __m256d first = scaled_face4(s1, s2, k);
-    if constexpr (Dice == 1) {
-        // One die is counted by its face alone, in one table of weights 0 and 1.
-        const __m128i face = _mm256_cvttpd_epi32(first);
-        count_at<Shared>(tables[0], _mm_add_epi32(face, tables[0].offset[g]));
-        (void)table_count;
-    } else {
+    if constexpr (Dice == 2) {
+        p.first = scaled_face4(s1, s2, k);
         s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
         s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-        const __m256d second = scaled_face4(s1, s2, k);
-        count_group<Shared>(tables, table_count, g, _mm256_max_pd(first, second),
-                    _mm256_add_pd(floor4(first), floor4(second)));
+    }
+    p.s1 = s1, p.s2 = s2;
+    return p;
+}
+
+// One die is counted by its face alone, in one table of weights 0 and 1; two dice by their
+// highest face and sum, as integers.
+template <int Dice, bool Shared>
+TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k,
+                                       const VectorTable* tables, int table_count, int g) {
+    const __m128i last = _mm256_cvttpd_epi32(scaled_face4(p.s1, p.s2, k));
+    if constexpr (Dice == 1) {
+        count_at<Shared>(tables[0], _mm_add_epi32(last, tables[0].offset[g]));
+    } else {
+        const __m128i first = _mm256_cvttpd_epi32(p.first);
+        const __m128i highest = _mm_max_epi32(first, last), sum = _mm_add_epi32(first, last);
+        count4<Shared>(tables[0], g, highest, sum);
+        if (table_count == 2) count4<Shared>(tables[1], g, highest, sum);
     }
 }
 
-// The throws of one or two dice.
+// The throws of one or two dice, two groups at a time, in named variables so that their
+// states stay in registers.
 template <int Dice, bool Shared>
 TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                       const VectorTable* tables, int table_count) {
-    // Two groups at a time, in named variables, so that their states stay in registers.
+    if (throws == 0) return;
     for (int g = 0; g < 4; g += 2) {
-        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
-        for (int64_t t = 0; t < throws; ++t) {
-            small_throw<Dice, Shared>(a1, a2, k, tables, table_count, g);
-            small_throw<Dice, Shared>(b1, b2, k, tables, table_count, g + 1);
+        PendingThrow a = advance<Dice>(v.s1[g], v.s2[g], k);
+        PendingThrow b = advance<Dice>(v.s1[g + 1], v.s2[g + 1], k);
+        for (int64_t t = 1; t < throws; ++t) {
+            const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
+            const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
+            count_pending<Dice, Shared>(a, k, tables, table_count, g);
+            count_pending<Dice, Shared>(b, k, tables, table_count, g + 1);
+            a = next_a, b = next_b;
         }
-        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
+        count_pending<Dice, Shared>(a, k, tables, table_count, g);
+        count_pending<Dice, Shared>(b, k, tables, table_count, g + 1);
+        v.s1[g] = a.s1, v.s1[g + 1] = b.s1, v.s2[g] = a.s2, v.s2[g + 1] = b.s2;
     }
 }
 
