@@ -217,27 +217,36 @@ TUMBRIL_AVX2_INLINE PendingThrow advance(__m256d s1, __m256d s2, const Constants
     return p;
 }
 
-// One die is counted by its face alone, in one table of weights 0 and 1; two dice by their
-// highest face and sum, as integers.
-template <int Dice, bool Shared>
+// How the throws of one or two dice are counted: one die by its face alone, in one table of
+// weights 0 and 1; two dice in one table by highest die and sum (weights w and 1), or in
+// two, one by highest die and one by sum.
+enum class SmallCount { face, joint, split };
+
+template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k,
-                                       const VectorTable* tables, int table_count, int g) {
+                                       const VectorTable* tables, int g) {
     const __m128i last = _mm256_cvttpd_epi32(scaled_face4(p.s1, p.s2, k));
-    if constexpr (Dice == 1) {
+    if constexpr (How == SmallCount::face) {
         count_at<Shared>(tables[0], _mm_add_epi32(last, tables[0].offset[g]));
     } else {
         const __m128i first = _mm256_cvttpd_epi32(p.first);
         const __m128i highest = _mm_max_epi32(first, last), sum = _mm_add_epi32(first, last);
-        count4<Shared>(tables[0], g, highest, sum);
-        if (table_count == 2) count4<Shared>(tables[1], g, highest, sum);
+        if constexpr (How == SmallCount::joint) {
+            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, tables[0].highest_weight), sum);
+            count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
+        } else {
+            count_at<Shared>(tables[0], _mm_add_epi32(highest, tables[0].offset[g]));
+            count_at<Shared>(tables[1], _mm_add_epi32(sum, tables[1].offset[g]));
+        }
     }
 }
 
 // The throws of one or two dice, two groups at a time, in named variables so that their
 // states stay in registers.
-template <int Dice, bool Shared>
+template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
-                                      const VectorTable* tables, int table_count) {
+                                      const VectorTable* tables) {
+    constexpr int Dice = How == SmallCount::face ? 1 : 2;
     if (throws == 0) return;
     for (int g = 0; g < 4; g += 2) {
         PendingThrow a = advance<Dice>(v.s1[g], v.s2[g], k);
@@ -245,12 +254,12 @@ TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Cons
         for (int64_t t = 1; t < throws; ++t) {
             const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
             const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
-            count_pending<Dice, Shared>(a, k, tables, table_count, g);
-            count_pending<Dice, Shared>(b, k, tables, table_count, g + 1);
+            count_pending<How, Shared>(a, k, tables, g);
+            count_pending<How, Shared>(b, k, tables, g + 1);
             a = next_a, b = next_b;
         }
-        count_pending<Dice, Shared>(a, k, tables, table_count, g);
-        count_pending<Dice, Shared>(b, k, tables, table_count, g + 1);
+        count_pending<How, Shared>(a, k, tables, g);
+        count_pending<How, Shared>(b, k, tables, g + 1);
         v.s1[g] = a.s1, v.s1[g + 1] = b.s1, v.s2[g] = a.s2, v.s2[g + 1] = b.s2;
     }
 }
@@ -296,19 +305,34 @@ TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dic
     v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
 
-// The throws of the lanes, by the number of dice.
+// How throws of one or two dice into these tables are counted; false for any other shape.
+bool small_count_for(const LaneTally& tally, int32_t dice, SmallCount& how) {
+    const CountTable &first = tally.first, &second = tally.second;
+    const bool by_sum = first.highest_weight == 0 && first.sum_weight == 1;
+    if (second.counts == nullptr) {
+        how = dice == 1 ? SmallCount::face : SmallCount::joint;
+        return dice == 1 ? by_sum : dice == 2 && first.sum_weight == 1;
+    }
+    how = SmallCount::split;
+    return dice == 2 && first.highest_weight == 1 && first.sum_weight == 0 &&
+           second.highest_weight == 0 && second.sum_weight == 1;
+}
+
+// The throws of the lanes, by the number of dice and the tables.
 template <bool Shared>
 TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice,
                                         const Constants& k, const VectorTable* tables,
-                                        int table_count, bool by_face_alone) {
+                                        int table_count, const LaneTally& tally) {
     // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
     // the interrupt flag often enough.
-    if (dice == 1 && by_face_alone)
-        small_throws<1, Shared>(v, throws, k, tables, table_count);
-    else if (dice == 2)
-        small_throws<2, Shared>(v, throws, k, tables, table_count);
-    else
-        many_throws<Shared>(v, throws, dice, k, tables, table_count);
+    SmallCount how{};
+    if (!small_count_for(tally, dice, how))
+        return many_throws<Shared>(v, throws, dice, k, tables, table_count);
+    switch (how) {
+    case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
+    case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
+    case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
+    }
 }
 
 TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces,
@@ -356,12 +380,10 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
                                                (4 * g + 2) * table->lane_stride,
                                                (4 * g + 3) * table->lane_stride);
     }
-    const bool by_face_alone = table_count == 1 && tally.first.highest_weight == 0 &&
-                               tally.first.sum_weight == 1;
     if (tally.first.shared || tally.second.shared)
-        throws_by_dice<true>(v, throws, dice, k, tables, table_count, by_face_alone);
+        throws_by_dice<true>(v, throws, dice, k, tables, table_count, tally);
     else
-        throws_by_dice<false>(v, throws, dice, k, tables, table_count, by_face_alone);
+        throws_by_dice<false>(v, throws, dice, k, tables, table_count, tally);
     store(v, lanes);
 }
 
