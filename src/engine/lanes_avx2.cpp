@@ -253,10 +253,11 @@ TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Cons
         PendingThrow b = advance<Dice>(v.s1[g + 1], v.s2[g + 1], k);
         for (int64_t t = 1; t < throws; ++t) {
             const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
-            const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
             count_pending<How, Shared>(a, k, tables, g);
+            a = next_a;
+            const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
             count_pending<How, Shared>(b, k, tables, g + 1);
-            a = next_a, b = next_b;
+            b = next_b;
         }
         count_pending<How, Shared>(a, k, tables, g);
         count_pending<How, Shared>(b, k, tables, g + 1);
