@@ -218,15 +218,18 @@ TUMBRIL_AVX2_INLINE PendingThrow advance(__m256d s1, __m256d s2, const Constants
 }
 
 // How the throws of one or two dice are counted: one die by its face alone, in one table of
-// weights 0 and 1; two dice in one table by highest die and sum (weights w and 1), or in
-// two, one by highest die and one by sum.
-enum class SmallCount { face, joint, split };
+// weights 0 and 1 (`face_in_common` when every lane counts into the same entries); two dice
+// in one table by highest die and sum (weights w and 1), or in two, one by highest die and
+// one by sum.
+enum class SmallCount { face, face_in_common, joint, split };
 
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k,
                                        const VectorTable* tables, int g) {
     const __m128i last = _mm256_cvttpd_epi32(scaled_face4(p.s1, p.s2, k));
-    if constexpr (How == SmallCount::face) {
+    if constexpr (How == SmallCount::face_in_common) {
+        count_at<Shared>(tables[0], last);
+    } else if constexpr (How == SmallCount::face) {
         count_at<Shared>(tables[0], _mm_add_epi32(last, tables[0].offset[g]));
     } else {
         const __m128i first = _mm256_cvttpd_epi32(p.first);
@@ -246,7 +249,7 @@ TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                       const VectorTable* tables) {
-    constexpr int Dice = How == SmallCount::face ? 1 : 2;
+    constexpr int Dice = How == SmallCount::face || How == SmallCount::face_in_common ? 1 : 2;
     if (throws == 0) return;
     for (int g = 0; g < 4; g += 2) {
         PendingThrow a = advance<Dice>(v.s1[g], v.s2[g], k);
@@ -311,7 +314,9 @@ bool small_count_for(const LaneTally& tally, int32_t dice, SmallCount& how) {
     const CountTable &first = tally.first, &second = tally.second;
     const bool by_sum = first.highest_weight == 0 && first.sum_weight == 1;
     if (second.counts == nullptr) {
-        how = dice == 1 ? SmallCount::face : SmallCount::joint;
+        how = dice == 2                ? SmallCount::joint
+              : first.lane_stride == 0 ? SmallCount::face_in_common
+                                       : SmallCount::face;
         return dice == 1 ? by_sum : dice == 2 && first.sum_weight == 1;
     }
     how = SmallCount::split;
@@ -331,6 +336,8 @@ TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t 
         return many_throws<Shared>(v, throws, dice, k, tables, table_count);
     switch (how) {
     case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
+    case SmallCount::face_in_common:
+        return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
     case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
     case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
     }
