@@ -5,31 +5,28 @@
 
 namespace {
 
-int32_t times(int32_t state, uint64_t factor, const GeneratorComponent& c) {
-    return static_cast<int32_t>(static_cast<uint64_t>(state) * factor %
-                                static_cast<uint64_t>(c.modulus));
-}
+// Products of two states are below 2^62, so the fold reduces them without a division.
+uint64_t times(uint64_t a, uint64_t b, const GeneratorComponent& c) { return reduce(a * b, c); }
 
 // The multiplier to the power `steps`: the powers repeat with period m - 1 (Fermat).
 uint64_t jump_factor(uint64_t steps, const GeneratorComponent& c) {
-    const auto m = static_cast<uint64_t>(c.modulus);
-    return power_mod(static_cast<uint64_t>(c.multiplier), steps % (m - 1), m);
-}
-
-}  // namespace
-
-uint64_t power_mod(uint64_t base, uint64_t exponent, uint64_t modulus) {
-    uint64_t result = 1;
-    for (base %= modulus; exponent != 0; exponent >>= 1) {
-        if (exponent & 1) result = result * base % modulus;
-        base = base * base % modulus;
+    uint64_t result = 1, base = static_cast<uint64_t>(c.multiplier);
+    for (uint64_t e = steps % static_cast<uint64_t>(c.modulus - 1); e != 0; e >>= 1) {
+        if (e & 1) result = times(result, base, c);
+        base = times(base, base, c);
     }
     return result;
 }
 
+int32_t jumped(int32_t state, uint64_t factor, const GeneratorComponent& c) {
+    return static_cast<int32_t>(times(static_cast<uint64_t>(state), factor, c));
+}
+
+}  // namespace
+
 RandomSource jump_ahead(RandomSource source, uint64_t steps) {
-    source.s1 = times(source.s1, jump_factor(steps, first_component), first_component);
-    source.s2 = times(source.s2, jump_factor(steps, second_component), second_component);
+    source.s1 = jumped(source.s1, jump_factor(steps, first_component), first_component);
+    source.s2 = jumped(source.s2, jump_factor(steps, second_component), second_component);
     return source;
 }
 
@@ -40,8 +37,8 @@ LaneStates lane_starts(RandomSource source, uint64_t stride) {
     for (int lane = 0; lane < lane_count; ++lane) {
         lanes.s1[lane] = source.s1;
         lanes.s2[lane] = source.s2;
-        source.s1 = times(source.s1, jump1, first_component);
-        source.s2 = times(source.s2, jump2, second_component);
+        source.s1 = jumped(source.s1, jump1, first_component);
+        source.s2 = jumped(source.s2, jump2, second_component);
     }
     return lanes;
 }

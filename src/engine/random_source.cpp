@@ -21,16 +21,6 @@ double combine(int32_t s1, int32_t s2) {
     return static_cast<double>(z) * uniform_scale;
 }
 
-// x mod m for m = 2^31 - c and x < 2^62: 2^31 is c modulo m, so the high bits fold down
-// twice, and one subtraction finishes.
-int32_t reduce(uint64_t x, const GeneratorComponent& component) {
-    const uint64_t m = static_cast<uint64_t>(component.modulus);
-    const uint64_t c = (uint64_t{1} << 31) - m;
-    x = (x & 0x7FFFFFFF) + (x >> 31) * c;
-    x = (x & 0x7FFFFFFF) + (x >> 31) * c;
-    return static_cast<int32_t>(x >= m ? x - m : x);
-}
-
 int32_t seeded_word(uint32_t word, const GeneratorComponent& c) {
     const auto top = static_cast<uint32_t>(c.modulus - 1);
     return static_cast<int32_t>(word == 0 ? top : (word - 1) % top + 1);
@@ -55,10 +45,10 @@ std::pair<double, double> next_uniform_pair(RandomSource& source) {
     const auto s1 = static_cast<uint64_t>(source.s1), s2 = static_cast<uint64_t>(source.s2);
     const auto& c1 = first_component;
     const auto& c2 = second_component;
-    const int32_t one1 = reduce(s1 * static_cast<uint64_t>(c1.multiplier), c1);
-    const int32_t two1 = reduce(s1 * static_cast<uint64_t>(c1.multiplier_squared), c1);
-    const int32_t one2 = reduce(s2 * static_cast<uint64_t>(c2.multiplier), c2);
-    const int32_t two2 = reduce(s2 * static_cast<uint64_t>(c2.multiplier_squared), c2);
+    const auto one1 = static_cast<int32_t>(reduce(s1 * static_cast<uint64_t>(c1.multiplier), c1));
+    const auto two1 = static_cast<int32_t>(reduce(s1 * static_cast<uint64_t>(c1.multiplier_squared), c1));
+    const auto one2 = static_cast<int32_t>(reduce(s2 * static_cast<uint64_t>(c2.multiplier), c2));
+    const auto two2 = static_cast<int32_t>(reduce(s2 * static_cast<uint64_t>(c2.multiplier_squared), c2));
     source.s1 = two1;
     source.s2 = two2;
     return {combine(one1, one2), combine(two1, two2)};

@@ -4,6 +4,16 @@
 
 #include "engine/random_source.h"
 
+// base^exponent mod modulus, for a modulus below 2^32.
+inline uint64_t power_mod(uint64_t base, uint64_t exponent, uint64_t modulus) {
+    uint64_t result = 1;
+    for (base %= modulus; exponent != 0; exponent >>= 1) {
+        if (exponent & 1) result = result * base % modulus;
+        base = base * base % modulus;
+    }
+    return result;
+}
+
 // The state that steps to (next1, next2): each word times the inverse of its multiplier.
 inline RandomSource state_before(int32_t next1, int32_t next2) {
     auto back = [](int32_t next, const GeneratorComponent& c) {

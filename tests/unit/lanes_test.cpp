@@ -135,6 +135,14 @@ TEST(JumpAhead, LandsWhereSingleStepsDo) {
         RandomSource once = jump_ahead(source, a + b);
         EXPECT_EQ(once.s1, twice.s1);
         EXPECT_EQ(once.s2, twice.s2);
+        // And it is the state times the multiplier to that power, by division.
+        auto by_division = [a, b](int32_t state, const GeneratorComponent& k) {
+            const auto m = static_cast<uint64_t>(k.modulus);
+            const uint64_t factor = power_mod(static_cast<uint64_t>(k.multiplier), a + b, m);
+            return static_cast<int32_t>(static_cast<uint64_t>(state) * factor % m);
+        };
+        EXPECT_EQ(once.s1, by_division(source.s1, first_component));
+        EXPECT_EQ(once.s2, by_division(source.s2, second_component));
     }
 }
 

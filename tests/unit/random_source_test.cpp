@@ -192,6 +192,17 @@ TEST(FaceMap, NeverOutsideOneToF) {
     for (int64_t f = 1; f <= 2147483647; f = f * 3 + 1) check(f);
 }
 
+// The fold that stands in for a division, at the edges of its range.
+TEST(RandomSource, ReduceIsTheRemainder) {
+    for (const GeneratorComponent& c : {first_component, second_component}) {
+        const auto m = static_cast<uint64_t>(c.modulus);
+        for (uint64_t x : {uint64_t{0}, uint64_t{1}, m - 1, m, m + 1, 2 * m - 1, 2 * m,
+                           uint64_t{1} << 31, (m - 1) * (m - 1), (m - 1) * 40692,
+                           (uint64_t{1} << 62) - 1})
+            EXPECT_EQ(reduce(x, c), x % m) << x << " mod " << m;
+    }
+}
+
 // Where u * F is the double just below 2^k, adding 1.0 ties between two doubles and rounds
 // up to 2^k + 1: the face is then floor(u * F) + 2. These (F, z) are found by a search over
 // every F; the same check says no for them and yes for face counts the program is often

@@ -31,6 +31,16 @@ static_assert(first_component.multiplier_squared ==
 static_assert(second_component.multiplier_squared ==
               int64_t{second_component.multiplier} * second_component.multiplier %
                   second_component.modulus);
+// x mod m for a component's modulus m = 2^31 - c and any x below 2^62: 2^31 is c modulo m,
+// so the high bits fold down twice, and one subtraction finishes. No division.
+inline uint32_t reduce(uint64_t x, const GeneratorComponent& component) {
+    const auto m = static_cast<uint64_t>(component.modulus);
+    const uint64_t c = (uint64_t{1} << 31) - m;
+    x = (x & 0x7FFFFFFF) + (x >> 31) * c;
+    x = (x & 0x7FFFFFFF) + (x >> 31) * c;
+    return static_cast<uint32_t>(x >= m ? x - m : x);
+}
+
 // The combination z = s1 - s2 lies in 1 .. 2147483562, one less than the first modulus.
 inline constexpr int32_t combination_modulus = first_component.modulus - 1;
 // The multiplier of z: the double nearest to 4.65661305739176e-10, nine units in the last
@@ -58,8 +68,6 @@ bool face_is_floor_plus_one(double faces);
 // Fills every die of the throw from successive reals, die 1 first.
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces);
 
-// base^exponent mod modulus, for a modulus below 2^32.
-uint64_t power_mod(uint64_t base, uint64_t exponent, uint64_t modulus);
 // The state `steps` single steps after `source`.
 RandomSource jump_ahead(RandomSource source, uint64_t steps);
 
