@@ -140,12 +140,15 @@ TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
 }
 
 // Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
-// general registers (slower); the two dice's sum and highest die as truncated integers (again
-// on an EPYC of family 23); the dice loop unrolled twice (40% slower: it spills); the face
+// general registers (slower); the dice loop unrolled twice (40% slower: it spills); the face
 // stream two groups at a time; the throws of one or two dice four groups at a time (1d1000 35%
-// slower); the quotient's floor by adding and subtracting 2^52 - 1/2 and 2^52 instead of the
-// rounding instruction (the face stream 5 to 10% slower, the throws slower from the spilled
-// constants). Faster: one die counted by its face alone, the sum's weight a mask (1d1000 12%).
+// to twice as slow: the states spill); lane copies of 1000 entries for 1d1000 (twice as slow:
+// 64 KiB is beyond the first-level cache); the quotient's floor by adding and subtracting
+// 2^52 - 1/2 and 2^52 instead of the rounding instruction (the face stream 5 to 10% slower,
+// the throws slower from the spilled constants). Faster: one die counted by its face alone
+// (1d1000 12%); the 1.0 left to the tables' offsets (9%); the next throw advanced before the
+// current one is counted (8%); two dice counted by their faces as integers, by the shape of
+// their tables (5%).
 // A table for four lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
 // + offset of the lane, from the faces less one.
 struct VectorTable {
