@@ -12,6 +12,7 @@
 #include "core/interrupts.h"
 #include "lanes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <immintrin.h>
 
@@ -223,8 +224,9 @@ TUMBRIL_AVX2_INLINE PendingThrow advance(__m256d s1, __m256d s2, const Constants
 // How the throws of one or two dice are counted: one die by its face alone, in one table of
 // weights 0 and 1 (`face_in_common` when every lane counts into the same entries); two dice
 // in one table by highest die and sum (weights w and 1), or in two, one by highest die and
-// one by sum.
-enum class SmallCount { face, face_in_common, joint, split };
+// one by sum; two dice of at most 16 faces by the pair of their faces, 16 a row.
+enum class SmallCount { face, face_in_common, joint, split, pairs };
+constexpr int32_t pair_row = 16;
 
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k,
@@ -236,6 +238,11 @@ TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k
         count_at<Shared>(tables[0], _mm_add_epi32(last, tables[0].offset[g]));
     } else {
         const __m128i first = _mm256_cvttpd_epi32(p.first);
+        if constexpr (How == SmallCount::pairs) {
+            const __m128i at = _mm_add_epi32(_mm_slli_epi32(first, 4), last);
+            static_assert(pair_row == 1 << 4);
+            return count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
+        }
         const __m128i highest = _mm_max_epi32(first, last), sum = _mm_add_epi32(first, last);
         if constexpr (How == SmallCount::joint) {
             const __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, tables[0].highest_weight), sum);
@@ -343,6 +350,29 @@ TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t 
         return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
     case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
     case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
+    case SmallCount::pairs: return small_throws<SmallCount::pairs, Shared>(v, throws, k, tables);
+    }
+}
+
+// Throws of two dice of at most 16 faces into a joint table of lane copies: counted by the
+// pair of their faces, which needs neither their highest die nor their sum, in a table of
+// this call's own, and added into the joint table at the end.
+TUMBRIL_AVX2_INLINE void pair_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                     const CountTable& joint, int32_t faces) {
+    alignas(64) int32_t pairs[lane_count * pair_row * pair_row] = {};
+    VectorTable table{pairs, {}, {}, {}};
+    for (int g = 0; g < 4; ++g)
+        table.offset[g] = _mm_setr_epi32((4 * g) * pair_row * pair_row,
+                                         (4 * g + 1) * pair_row * pair_row,
+                                         (4 * g + 2) * pair_row * pair_row,
+                                         (4 * g + 3) * pair_row * pair_row);
+    small_throws<SmallCount::pairs, false>(v, throws, k, &table);
+    for (int lane = 0; lane < lane_count; ++lane) {
+        const int32_t* row = pairs + lane * pair_row * pair_row;
+        int32_t* into = joint.counts + lane * joint.lane_stride;
+        for (int32_t a = 0; a < faces; ++a)
+            for (int32_t b = 0; b < faces; ++b)
+                into[std::max(a, b) * joint.highest_weight + a + b] += row[a * pair_row + b];
     }
 }
 
@@ -391,7 +421,11 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
                                                (4 * g + 2) * table->lane_stride,
                                                (4 * g + 3) * table->lane_stride);
     }
-    if (tally.first.shared || tally.second.shared)
+    SmallCount how{};
+    if (small_count_for(tally, dice, how) && how == SmallCount::joint && faces <= pair_row &&
+        !tally.first.shared)
+        pair_throws(v, throws, k, tally.first, static_cast<int32_t>(faces));
+    else if (tally.first.shared || tally.second.shared)
         throws_by_dice<true>(v, throws, dice, k, tables, table_count, tally);
     else
         throws_by_dice<false>(v, throws, dice, k, tables, table_count, tally);
