@@ -124,6 +124,8 @@ TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces
     store(v, lanes);
 }
 
+namespace {
+
 // One die for four lanes: the step, then the throw's highest die and sum so far, less one a
 // die, both kept as doubles (exact integers). The floor is monotonic, so the highest die is
 // the floor of the largest scaled face, taken once per throw.
@@ -134,10 +136,6 @@ TUMBRIL_AVX2_INLINE void throw_die(__m256d& s1, __m256d& s2, __m256d& highest, _
     __m256d t = scaled_face4(s1, s2, k);
     highest = _mm256_max_pd(highest, t);
     sum = _mm256_add_pd(sum, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-}
-
-TUMBRIL_AVX2_INLINE __m256d floor4(__m256d x) {
-    return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 // Tried, no faster: the index formed in doubles with one conversion; the index arithmetic in
@@ -238,13 +236,12 @@ TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k
         count_at<Shared>(tables[0], _mm_add_epi32(last, tables[0].offset[g]));
     } else {
         const __m128i first = _mm256_cvttpd_epi32(p.first);
-        if constexpr (How == SmallCount::pairs) {
-            const __m128i at = _mm_add_epi32(_mm_slli_epi32(first, 4), last);
-            static_assert(pair_row == 1 << 4);
-            return count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
-        }
         const __m128i highest = _mm_max_epi32(first, last), sum = _mm_add_epi32(first, last);
-        if constexpr (How == SmallCount::joint) {
+        if constexpr (How == SmallCount::pairs) {
+            static_assert(pair_row == 1 << 4);
+            const __m128i at = _mm_add_epi32(_mm_slli_epi32(first, 4), last);
+            count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
+        } else if constexpr (How == SmallCount::joint) {
             const __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, tables[0].highest_weight), sum);
             count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
         } else {
@@ -320,11 +317,12 @@ TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dic
 }
 
 // How throws of one or two dice into these tables are counted; false for any other shape.
-bool small_count_for(const LaneTally& tally, int32_t dice, SmallCount& how) {
+bool small_count_for(const LaneTally& tally, int32_t dice, double faces, SmallCount& how) {
     const CountTable &first = tally.first, &second = tally.second;
     const bool by_sum = first.highest_weight == 0 && first.sum_weight == 1;
     if (second.counts == nullptr) {
-        how = dice == 2                ? SmallCount::joint
+        const bool by_pairs = faces <= pair_row && !first.shared;
+        how = dice == 2                ? (by_pairs ? SmallCount::pairs : SmallCount::joint)
               : first.lane_stride == 0 ? SmallCount::face_in_common
                                        : SmallCount::face;
         return dice == 1 ? by_sum : dice == 2 && first.sum_weight == 1;
@@ -332,26 +330,6 @@ bool small_count_for(const LaneTally& tally, int32_t dice, SmallCount& how) {
     how = SmallCount::split;
     return dice == 2 && first.highest_weight == 1 && first.sum_weight == 0 &&
            second.highest_weight == 0 && second.sum_weight == 1;
-}
-
-// The throws of the lanes, by the number of dice and the tables.
-template <bool Shared>
-TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice,
-                                        const Constants& k, const VectorTable* tables,
-                                        int table_count, const LaneTally& tally) {
-    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
-    // the interrupt flag often enough.
-    SmallCount how{};
-    if (!small_count_for(tally, dice, how))
-        return many_throws<Shared>(v, throws, dice, k, tables, table_count);
-    switch (how) {
-    case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
-    case SmallCount::face_in_common:
-        return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
-    case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
-    case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
-    case SmallCount::pairs: return small_throws<SmallCount::pairs, Shared>(v, throws, k, tables);
-    }
 }
 
 // Throws of two dice of at most 16 faces into a joint table of lane copies: counted by the
@@ -375,6 +353,30 @@ TUMBRIL_AVX2_INLINE void pair_throws(VectorLanes& v, int64_t throws, const Const
                 into[std::max(a, b) * joint.highest_weight + a + b] += row[a * pair_row + b];
     }
 }
+
+// The throws of the lanes, by the number of dice and the tables.
+template <bool Shared>
+TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice,
+                                        double faces, const Constants& k,
+                                        const VectorTable* tables, int table_count,
+                                        const LaneTally& tally) {
+    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
+    // the interrupt flag often enough.
+    SmallCount how{};
+    if (!small_count_for(tally, dice, faces, how))
+        return many_throws<Shared>(v, throws, dice, k, tables, table_count);
+    switch (how) {
+    case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
+    case SmallCount::face_in_common:
+        return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
+    case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
+    case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
+    case SmallCount::pairs:
+        return pair_throws(v, throws, k, tally.first, static_cast<int32_t>(faces));
+    }
+}
+
+}  // namespace
 
 TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces,
                                      int32_t* highest, int64_t* sum) {
@@ -421,14 +423,10 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
                                                (4 * g + 2) * table->lane_stride,
                                                (4 * g + 3) * table->lane_stride);
     }
-    SmallCount how{};
-    if (small_count_for(tally, dice, how) && how == SmallCount::joint && faces <= pair_row &&
-        !tally.first.shared)
-        pair_throws(v, throws, k, tally.first, static_cast<int32_t>(faces));
-    else if (tally.first.shared || tally.second.shared)
-        throws_by_dice<true>(v, throws, dice, k, tables, table_count, tally);
+    if (tally.first.shared || tally.second.shared)
+        throws_by_dice<true>(v, throws, dice, faces, k, tables, table_count, tally);
     else
-        throws_by_dice<false>(v, throws, dice, k, tables, table_count, tally);
+        throws_by_dice<false>(v, throws, dice, faces, k, tables, table_count, tally);
     store(v, lanes);
 }
 
