@@ -5,7 +5,8 @@
 // ahead (multiplying the state by a power of the multiplier) and then steps by the multiplier
 // itself, so a throw's dice stay in one lane and every product stays below 2^47: exact in a
 // double, which lets the vector path reduce it with double arithmetic. The face map stays
-// multiply, then add, then truncate, never fused.
+// multiply, then add, then truncate, never fused; the AVX2 throws add the 1 to the truncated
+// product instead, where face_is_floor_plus_one says that is the same face.
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 

@@ -62,8 +62,8 @@ std::pair<double, double> next_uniform_pair(RandomSource& source);
 int32_t face_from_uniform(double u, double faces);
 // Whether floor(u * F) + 1 is that face for every real u the source yields. The addition of
 // 1.0 rounds up to the next integer only where u * F is the double just below a power of two,
-// 2^k - 2^(k - 53) for k >= 0; this looks for such a product. True for every F from 1 to
-// 2147483647.
+// 2^k - 2^(k - 53) for k >= 0; this looks for such a product, some thousand face maps. False
+// for a rare F: the smallest is 26376439.
 bool face_is_floor_plus_one(double faces);
 // Fills every die of the throw from successive reals, die 1 first.
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces);
