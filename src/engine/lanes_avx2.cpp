@@ -303,17 +303,17 @@ template <bool Shared>
 TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                      const Constants& k, const VectorTable* tables,
                                      int table_count) {
-    __m256d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
-    __m256d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    // Two groups' throws, then the other two's: only four states are live at a time.
     int32_t dice_since_check = 0;
-    for (int64_t t = 0; t < throws; ++t) {
-        if (!two_group_throws<Shared>(a1, a2, b1, b2, dice, k, tables, table_count, 0,
-                                      dice_since_check) ||
-            !two_group_throws<Shared>(c1, c2, d1, d2, dice, k, tables, table_count, 2,
-                                      dice_since_check))
-            break;
+    for (int g = 0; g < 4; g += 2) {
+        __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
+        bool interrupted = false;
+        for (int64_t t = 0; t < throws && !interrupted; ++t)
+            interrupted = !two_group_throws<Shared>(a1, a2, b1, b2, dice, k, tables,
+                                                    table_count, g, dice_since_check);
+        v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
+        if (interrupted) return;
     }
-    v = {{a1, b1, c1, d1}, {a2, b2, c2, d2}};
 }
 
 // How throws of one or two dice into these tables are counted; false for any other shape.
