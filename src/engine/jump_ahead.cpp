@@ -18,15 +18,11 @@ uint64_t jump_factor(uint64_t steps, const GeneratorComponent& c) {
     return result;
 }
 
-int32_t jumped(int32_t state, uint64_t factor, const GeneratorComponent& c) {
-    return static_cast<int32_t>(times(static_cast<uint64_t>(state), factor, c));
-}
-
 }  // namespace
 
 RandomSource jump_ahead(RandomSource source, uint64_t steps) {
-    source.s1 = jumped(source.s1, jump_factor(steps, first_component), first_component);
-    source.s2 = jumped(source.s2, jump_factor(steps, second_component), second_component);
+    source.s1 = state_times(source.s1, jump_factor(steps, first_component), first_component);
+    source.s2 = state_times(source.s2, jump_factor(steps, second_component), second_component);
     return source;
 }
 
@@ -37,8 +33,8 @@ LaneStates lane_starts(RandomSource source, uint64_t stride) {
     for (int lane = 0; lane < lane_count; ++lane) {
         lanes.s1[lane] = source.s1;
         lanes.s2[lane] = source.s2;
-        source.s1 = jumped(source.s1, jump1, first_component);
-        source.s2 = jumped(source.s2, jump2, second_component);
+        source.s1 = state_times(source.s1, jump1, first_component);
+        source.s2 = state_times(source.s2, jump2, second_component);
     }
     return lanes;
 }

@@ -242,7 +242,8 @@ TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k
             const __m128i at = _mm_add_epi32(_mm_slli_epi32(first, 4), last);
             count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
         } else if constexpr (How == SmallCount::joint) {
-            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(highest, tables[0].highest_weight), sum);
+            const __m128i weighed = _mm_mullo_epi32(highest, tables[0].highest_weight);
+            const __m128i at = _mm_add_epi32(weighed, sum);
             count_at<Shared>(tables[0], _mm_add_epi32(at, tables[0].offset[g]));
         } else {
             count_at<Shared>(tables[0], _mm_add_epi32(highest, tables[0].offset[g]));
@@ -337,20 +338,21 @@ bool small_count_for(const LaneTally& tally, int32_t dice, double faces, SmallCo
 // this call's own, and added into the joint table at the end.
 TUMBRIL_AVX2_INLINE void pair_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                      const CountTable& joint, int32_t faces) {
-    alignas(64) int32_t pairs[lane_count * pair_row * pair_row] = {};
+    // A lane's rows are those of its first die's faces; only they are cleared.
+    const int32_t per_lane = faces * pair_row;
+    alignas(64) int32_t pairs[lane_count * pair_row * pair_row];
+    std::fill_n(pairs, lane_count * per_lane, 0);
     VectorTable table{pairs, {}, {}, {}};
     for (int g = 0; g < 4; ++g)
-        table.offset[g] = _mm_setr_epi32((4 * g) * pair_row * pair_row,
-                                         (4 * g + 1) * pair_row * pair_row,
-                                         (4 * g + 2) * pair_row * pair_row,
-                                         (4 * g + 3) * pair_row * pair_row);
+        table.offset[g] = _mm_setr_epi32((4 * g) * per_lane, (4 * g + 1) * per_lane,
+                                         (4 * g + 2) * per_lane, (4 * g + 3) * per_lane);
     small_throws<SmallCount::pairs, false>(v, throws, k, &table);
     for (int lane = 0; lane < lane_count; ++lane) {
-        const int32_t* row = pairs + lane * pair_row * pair_row;
+        const int32_t* rows = pairs + lane * per_lane;
         int32_t* into = joint.counts + lane * joint.lane_stride;
         for (int32_t a = 0; a < faces; ++a)
             for (int32_t b = 0; b < faces; ++b)
-                into[std::max(a, b) * joint.highest_weight + a + b] += row[a * pair_row + b];
+                into[std::max(a, b) * joint.highest_weight + a + b] += rows[a * pair_row + b];
     }
 }
 

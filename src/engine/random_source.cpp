@@ -42,13 +42,12 @@ double next_uniform(RandomSource& source) {
 std::pair<double, double> next_uniform_pair(RandomSource& source) {
     // Both lanes from the current state: one step ahead by the multipliers, two steps ahead by
     // their squares.
-    const auto s1 = static_cast<uint64_t>(source.s1), s2 = static_cast<uint64_t>(source.s2);
     const auto& c1 = first_component;
     const auto& c2 = second_component;
-    const auto one1 = static_cast<int32_t>(reduce(s1 * static_cast<uint64_t>(c1.multiplier), c1));
-    const auto two1 = static_cast<int32_t>(reduce(s1 * static_cast<uint64_t>(c1.multiplier_squared), c1));
-    const auto one2 = static_cast<int32_t>(reduce(s2 * static_cast<uint64_t>(c2.multiplier), c2));
-    const auto two2 = static_cast<int32_t>(reduce(s2 * static_cast<uint64_t>(c2.multiplier_squared), c2));
+    const int32_t one1 = state_times(source.s1, static_cast<uint64_t>(c1.multiplier), c1);
+    const int32_t two1 = state_times(source.s1, static_cast<uint64_t>(c1.multiplier_squared), c1);
+    const int32_t one2 = state_times(source.s2, static_cast<uint64_t>(c2.multiplier), c2);
+    const int32_t two2 = state_times(source.s2, static_cast<uint64_t>(c2.multiplier_squared), c2);
     source.s1 = two1;
     source.s2 = two2;
     return {combine(one1, one2), combine(two1, two2)};
@@ -61,7 +60,9 @@ int32_t face_from_uniform(double u, double faces) {
 }
 
 bool face_is_floor_plus_one(double faces) {
-    const auto scaled = [faces](int32_t z) { return static_cast<double>(z) * uniform_scale * faces; };
+    const auto scaled = [faces](int32_t z) {
+        return static_cast<double>(z) * uniform_scale * faces;
+    };
     // u * F only grows with z, so the smallest z that reaches a value tells whether any does.
     for (double power = 1.0; power <= faces; power *= 2) {
         const double below = std::nextafter(power, 0.0);

@@ -40,6 +40,11 @@ inline uint32_t reduce(uint64_t x, const GeneratorComponent& component) {
     x = (x & 0x7FFFFFFF) + (x >> 31) * c;
     return static_cast<uint32_t>(x >= m ? x - m : x);
 }
+// A state times a factor below the modulus, modulo the component's modulus: the state that
+// many steps on, when the factor is a power of the multiplier.
+inline int32_t state_times(int32_t state, uint64_t factor, const GeneratorComponent& component) {
+    return static_cast<int32_t>(reduce(static_cast<uint64_t>(state) * factor, component));
+}
 
 // The combination z = s1 - s2 lies in 1 .. 2147483562, one less than the first modulus.
 inline constexpr int32_t combination_modulus = first_component.modulus - 1;
