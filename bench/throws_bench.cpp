@@ -1,6 +1,10 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
 #include "engine_fixture.h"
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,8 @@
 // The child hands its coverage counters back before it ends, so the fuzzer still sees which
 // paths the run took. Checked: the run ends normally or with a catalogue number and its
 // report, and every results file left behind is well formed.
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "driver/parse_int32.h"
 #include "driver/run.h"
 #include "program_texts.h"
 

@@ -1,6 +1,6 @@
 // The destinations that are open, in the order they opened: the failure path and the
 // interrupt reach them here, since they can end the program from anywhere.
-#include "core/destination.h"
+#include "core/open_destinations.h"
 
 #include "core/failure.h"
 

@@ -1,5 +1,7 @@
 // The free-form integer answer: what one line of input gives.
-#include "driver/answers.h"
+#include "driver/answer_parser.h"
+
+#include "driver/parse_int32.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The dialogue's two ways of reading the console: an integer answer, or a whole line.
-#include "driver/answers.h"
+#include "driver/console_answers.h"
 
 namespace {
 

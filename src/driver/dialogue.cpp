@@ -1,8 +1,10 @@
 // The questions of the dialogue, asked until the answers make a run the program can do.
 #include "driver/dialogue.h"
 
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "engine/powers.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <limits>
 

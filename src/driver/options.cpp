@@ -2,7 +2,7 @@
 // program's language, with no byte outside ASCII.
 #include "driver/options.h"
 
-#include "core/destination.h"
+#include "core/open_destinations.h"
 
 #include <string>
 

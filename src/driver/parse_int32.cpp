@@ -1,5 +1,5 @@
 // Signed decimal integers within the 32-bit range, shared by the answers and the seed reply.
-#include "driver/answers.h"
+#include "driver/parse_int32.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // The run, in one pass: banner, dialogue, results files, arrays, trials, rows, end.
 #include "driver/run.h"
 
-#include "core/destination.h"
+#include "core/open_destinations.h"
 #include "core/interrupts.h"
 #include "core/run_arrays.h"
 #include "core/processors.h"
@@ -9,10 +9,12 @@
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "driver/options.h"
-#include "driver/seed.h"
+#include "driver/seed_from_reply.h"
 #include "engine/engine.h"
 #include "engine/random_source.h"
-#include "engine/tables.h"
+#include "engine/powers.h"
+#include "engine/run_tables.h"
+#include "engine/thread_work.h"
 #include "report/results_files.h"
 
 #include <cerrno>

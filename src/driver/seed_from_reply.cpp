@@ -1,9 +1,9 @@
 // The random-number reply becomes the seed pair: a nonzero 32-bit integer is spread over both
 // words by a 64-bit mixing function, so nearby numbers give unrelated sequences; every other
 // reply keeps the standard sequence of the seed (0, 0).
-#include "driver/seed.h"
+#include "driver/seed_from_reply.h"
 
-#include "driver/answers.h"
+#include "driver/parse_int32.h"
 
 namespace {
 

@@ -8,8 +8,11 @@
 //
 // With a face count so large that one round of die 1 does not fit a block (k = 1 and the
 // block is a slice of die 1's values), die 1's field is rewritten in every line as well.
+#include "all_combinations.h"
+
 #include "core/interrupts.h"
-#include "fast_trials.h"
+#include "engine/combinations.h"
+#include "engine/powers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,9 @@
-// The outer loop of the engine: one run of the trial loop, or batches of 10000 throws until no
-// probability moves by more than the tolerance.
+// Automatic mode: batches of 10000 throws until no probability moves by more than the
+// tolerance.
 #include "core/interrupts.h"
-#include "engine/engine.h"
+#include "engine/convergence.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <cmath>
 #include <limits>
@@ -72,15 +73,4 @@ bool check_convergence(const RunSettings& settings, Convergence& state, Tallies&
     copy_table(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
     write_progress_line(console, state.iteration, at_least_error);
     return true;
-}
-
-EngineResult run_engine(TrialContext& context) {
-    Tallies& tallies = context.tables.tallies;
-    Convergence state{0, {1, context.settings.trial_count}};
-    double smallest_sum = 0.0;
-    do {
-        run_trials(context, state.window);
-        smallest_sum = compute_probabilities(tallies, state.window.last);
-    } while (check_convergence(context.settings, state, tallies, context.console));
-    return {smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
 }

@@ -1,7 +1,8 @@
 // Counting throws by their highest die: one increment per throw instead of one per face value
 // up to the highest, turned into at-least counts by suffix sums once per run of the loop.
+#include "highest_die_counts.h"
+
 #include "core/interrupts.h"
-#include "fast_trials.h"
 
 // Both conversions write only entries that change, so pages of a large table that no throw
 // reached stay untouched.

@@ -1,5 +1,10 @@
-// Choosing the lanes' implementation, and the sequence-order face stream built on them.
+// Choosing the lanes' implementation, their starts along the sequence, and the sequence-order
+// face stream built on them.
 #include "lanes.h"
+
+#include "engine/jump_ahead.h"
+#include "lanes_avx2.h"
+#include "lanes_portable.h"
 
 bool bulk_path_available(BulkPath path) {
     if (path == BulkPath::portable) return true;
@@ -14,6 +19,23 @@ BulkPath best_bulk_path() {
     static const BulkPath best =
         bulk_path_available(BulkPath::avx2) ? BulkPath::avx2 : BulkPath::portable;
     return best;
+}
+
+LaneStates lane_starts(RandomSource source, uint64_t stride) {
+    const uint64_t jump1 = jump_factor(stride, first_component);
+    const uint64_t jump2 = jump_factor(stride, second_component);
+    LaneStates lanes;
+    for (int lane = 0; lane < lane_count; ++lane) {
+        lanes.s1[lane] = source.s1;
+        lanes.s2[lane] = source.s2;
+        source.s1 = state_times(source.s1, jump1, first_component);
+        source.s2 = state_times(source.s2, jump2, second_component);
+    }
+    return lanes;
+}
+
+RandomSource lane_state(const LaneStates& lanes, int lane) {
+    return RandomSource{lanes.s1[lane], lanes.s2[lane]};
 }
 
 void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out) {

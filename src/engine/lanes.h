@@ -76,20 +76,6 @@ void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 
-// The two implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 ones only
-// on x86). The AVX2 extremes and throws form each face as floor(u * F) + 1, which needs
-// face_is_floor_plus_one(F).
-void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                            int64_t* sum);
-void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                        int64_t* sum);
-void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                          const LaneTally& tally);
-void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                      const LaneTally& tally);
-
 // The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
 // as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested
 // face for face.

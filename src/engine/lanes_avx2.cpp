@@ -10,7 +10,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "core/interrupts.h"
-#include "lanes.h"
+#include "lanes_avx2.h"
 
 #include <algorithm>
 #include <atomic>

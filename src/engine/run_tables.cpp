@@ -1,5 +1,5 @@
 // The seven arrays of a run, in their fixed order.
-#include "engine/tables.h"
+#include "engine/run_tables.h"
 
 RunTables allocate_run_tables(const RunSettings& settings, MemoryBudget& budget) {
     // Sizes in the wrapping 32-bit arithmetic of the settings: answers beyond any array reach

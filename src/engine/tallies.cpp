@@ -1,6 +1,7 @@
 // Counting throws, and turning the counts into probabilities.
+#include "engine/tallies.h"
+
 #include "core/interrupts.h"
-#include "engine/trials.h"
 
 #include <limits>
 

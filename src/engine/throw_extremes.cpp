@@ -2,8 +2,9 @@
 // through the lanes, a chunk at a time, so that no whole throw is stored. Measured
 // (bench/generator_bench.cpp, extremes/avx2): the face stream into a buffer and a pass over
 // it took 1.98 ns a face; the lanes keeping their own extremes take 0.69 ns.
+#include "throw_extremes.h"
+
 #include "core/interrupts.h"
-#include "fast_trials.h"
 
 #include <algorithm>
 

@@ -1,7 +1,14 @@
 // The trial loop: make each throw, echo it in systematic mode, tally it. run_trials takes the
 // fast paths; run_trials_plain is the literal loop they are tested against.
+#include "engine/trial_loop.h"
+
+#include "all_combinations.h"
 #include "core/interrupts.h"
-#include "fast_trials.h"
+#include "engine/combinations.h"
+#include "engine/powers.h"
+#include "engine/tallies.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
 
 #include <limits>
 

@@ -1,12 +1,17 @@
-// The data row of the results files, formatted straight into a byte buffer: the same bytes
-// as render_result_row (row_layout through render_lines), without a value list or a string.
-#include "report/results_files.h"
+// The data row of the results files: formatted straight into a byte buffer, and through the
+// row layout, the plain path whose bytes the direct one must give.
+#include "report/result_row.h"
+
 #include "text/fields.h"
+#include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
+
+constexpr int max_bar = 2000;  // the "x" fields a row layout holds
 
 // Right-aligns v in the `width` bytes from `start` (a 32-bit value always fits in 20).
 void put_integer(char* start, int width, int32_t v) {
@@ -82,4 +87,24 @@ size_t format_result_row(char* out, int32_t value, int32_t count, double probabi
     out[length] = '\r';
     out[length + 1] = '\n';
     return length + 2;
+}
+
+int32_t bar_length(double probability, double smallest) {
+    double x = (probability * 3.0) / smallest;
+    if (x >= max_bar) return max_bar;
+    if (!(x >= 0.0)) return 0;  // negative or not a number: no bar
+    return static_cast<int32_t>(x + 0.5);
+}
+
+void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
+                       double smallest) {
+    FieldValue values[4 + max_bar];
+    values[0] = integer_value(value);
+    values[1] = integer_value(count);
+    values[2] = real_value(probability * 100.0);
+    values[3] = text_value("%");
+    int32_t length = bar_length(probability, smallest);
+    for (int32_t i = 0; i < length; ++i) values[4 + i] = text_value("x");
+    render_lines(text, row_layout,
+                 std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)), false);
 }

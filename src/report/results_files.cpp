@@ -1,9 +1,13 @@
 // results.txt (by face value) and sum_results.txt (by sum).
 #include "report/results_files.h"
 
+#include "report/result_row.h"
+
 #include "core/failure.h"
 #include "core/interrupts.h"
+#include "core/open_destinations.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int max_bar = 2000;  // the "x" fields a row layout holds
 
 std::string full_path(const char* name) {
     std::string path;
@@ -76,26 +78,6 @@ void open_results_files(ResultsFiles& files) {
     write_header(files.at_least, "Maggiore o uguale di");
     create_file(files.sum, 30, "sum_results.txt");
     write_header(files.sum, "Somma");
-}
-
-int32_t bar_length(double probability, double smallest) {
-    double x = (probability * 3.0) / smallest;
-    if (x >= max_bar) return max_bar;
-    if (!(x >= 0.0)) return 0;  // negative or not a number: no bar
-    return static_cast<int32_t>(x + 0.5);
-}
-
-void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
-                       double smallest) {
-    FieldValue values[4 + max_bar];
-    values[0] = integer_value(value);
-    values[1] = integer_value(count);
-    values[2] = real_value(probability * 100.0);
-    values[3] = text_value("%");
-    int32_t length = bar_length(probability, smallest);
-    for (int32_t i = 0; i < length; ++i) values[4 + i] = text_value("x");
-    render_lines(text, row_layout,
-                 std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)), false);
 }
 
 void write_results(ResultsFiles& files, const RunSettings& settings, const Tallies& tallies,

@@ -1,6 +1,6 @@
 // The layout walk: fields consume values in order, groups repeat, and a layout that runs out
 // while values remain starts a new line at its restart group.
-#include "text/layouts.h"
+#include "text/render_line.h"
 
 #include "text/fields.h"
 

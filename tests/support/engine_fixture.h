@@ -5,10 +5,16 @@
 
 #include "captured_output.h"
 #include "core/run_arrays.h"
+#include "engine/convergence.h"
 #include "engine/engine.h"
-#include "engine/tables.h"
-#include "engine/trials.h"
+#include "engine/run_tables.h"
+#include "engine/combinations.h"
+#include "engine/tallies.h"
+#include "engine/trial_loop.h"
+#include "engine/jump_ahead.h"
 #include "lanes.h"
+#include "lanes_avx2.h"
+#include "lanes_portable.h"
 
 #include <vector>
 

@@ -2,8 +2,13 @@
 // render_lines(echo_layout) for every combination in order, and the counts those of
 // tally_throw.
 #include "engine_fixture.h"
-#include "fast_trials.h"
-#include "text/layouts.h"
+#include "all_combinations.h"
+#include "engine/powers.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
+#include "text/render_line.h"
 
 #include <gtest/gtest.h>
 

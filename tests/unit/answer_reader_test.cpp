@@ -1,5 +1,6 @@
 // The free-form integer reader: what one reply gives, and how lines of input are taken.
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "driver/parse_int32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,15 @@
 // Systematic mode's counting: the wrapping power, the enumeration order and the echo line.
 #include "captured_output.h"
+#include "engine/powers.h"
 #include "engine/settings.h"
-#include "engine/trials.h"
-#include "fast_trials.h"
+#include "engine/combinations.h"
+#include "engine/tallies.h"
+#include "engine/trial_loop.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,11 @@
 // counts and the same random state after every run of the loop, also across the batches of
 // automatic mode.
 #include "engine_fixture.h"
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 // The lanes of the random source against the single step: same faces, same final state, on
 // every implementation this processor runs.
 #include "engine_fixture.h"
+#include "engine/jump_ahead.h"
 #include "lanes.h"
+#include "lanes_avx2.h"
+#include "lanes_portable.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The layout walk: values fill fields in order, groups repeat, a layout used up with values left
 // starts a new line at its restart group, and skips leave no trace at the end of a line.
-#include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <gtest/gtest.h>
 

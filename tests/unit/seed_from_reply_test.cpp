@@ -1,6 +1,6 @@
 // The random-number reply as a seed: a nonzero 32-bit integer is mixed into the pair, anything
 // else keeps the standard sequence of (0, 0).
-#include "driver/seed.h"
+#include "driver/seed_from_reply.h"
 
 #include <gtest/gtest.h>
 

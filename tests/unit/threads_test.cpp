@@ -4,7 +4,11 @@
 // split across threads, and automatic mode. The threads start for any work here, so that
 // small runs use them all.
 #include "engine_fixture.h"
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 
 #include <gtest/gtest.h>
 

@@ -44,17 +44,4 @@ void destination_flush_quietly(Destination& out);
 // has stopped reading.
 size_t write_quietly(int fd, const char* bytes, size_t count);
 
-// ---- Open destinations: what the failure path flushes and closes -------------------------
-
-// Hands the destination to the failure path until it is closed; it must stay where it is.
-void register_open_destination(Destination& out);
-// Flushes and closes it (a standard stream is only flushed). Failure 38 when the system
-// reports a lost write at the close.
-void close_destination(Destination& out);
-// For the failure path: every open destination flushed quietly, in the order they opened.
-void flush_open_destinations_quietly();
-// For the failure path: the descriptors of the open files closed, so every line written
-// reaches the system.
-void close_open_files();
-
 #endif

@@ -3,27 +3,7 @@
 #ifndef TUMBRIL_ENGINE_ENGINE_H
 #define TUMBRIL_ENGINE_ENGINE_H
 
-#include "core/destination.h"
-#include "core/run_arrays.h"
-#include "engine/random_source.h"
-#include "engine/settings.h"
-#include "engine/tables.h"
-#include "engine/trials.h"
-
-#include <cstdint>
-
-inline constexpr double convergence_tolerance = 0.00001;
-
-// Where automatic mode stands: the checks made so far and the throws of the next run.
-struct Convergence {
-    int32_t iteration = 0;
-    TrialWindow window;
-};
-
-// After compute_probabilities: true when another run of the trial loop is due (the window is
-// then moved on); writes the progress line to the console in automatic mode.
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       Destination& console);
+#include "engine/trial_loop.h"
 
 // What the results files need beyond the tables: the smallest probability above zero of each
 // table, which gets a bar of three.

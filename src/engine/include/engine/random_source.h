@@ -73,7 +73,4 @@ bool face_is_floor_plus_one(double faces);
 // Fills every die of the throw from successive reals, die 1 first.
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces);
 
-// The state `steps` single steps after `source`.
-RandomSource jump_ahead(RandomSource source, uint64_t steps);
-
 #endif

@@ -1,6 +1,6 @@
 // The random-number reply becomes the seed of the random source.
-#ifndef TUMBRIL_DRIVER_SEED_H
-#define TUMBRIL_DRIVER_SEED_H
+#ifndef TUMBRIL_DRIVER_SEED_FROM_REPLY_H
+#define TUMBRIL_DRIVER_SEED_FROM_REPLY_H
 
 #include <cstdint>
 #include <string_view>

@@ -1,16 +1,16 @@
-// The trial loop: make each throw (at random, or the next combination with its echo), tally
-// it; and the probabilities of the counts after each run of the loop.
-#ifndef TUMBRIL_ENGINE_TRIALS_H
-#define TUMBRIL_ENGINE_TRIALS_H
+// The trial loop: make each throw (at random, or the next combination with its echo) and
+// tally it, over one window of throws.
+#ifndef TUMBRIL_ENGINE_TRIAL_LOOP_H
+#define TUMBRIL_ENGINE_TRIAL_LOOP_H
 
 #include "core/destination.h"
 #include "core/run_arrays.h"
 #include "engine/random_source.h"
+#include "engine/run_tables.h"
 #include "engine/settings.h"
-#include "engine/tables.h"
+#include "engine/thread_work.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 // The throws first .. last (both included, numbered from 1 over the whole run) of one run of
@@ -26,15 +26,6 @@ struct ThreadScratch {
     RunArray<int32_t> lane_copies;  // each lane's own copy of small tables
     RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
 };
-
-// The least work for a thread of its own: about two milliseconds of reals on one core, against
-// some 50 microseconds to start and join a thread (10^6 throws of two dice run no faster on
-// two threads; 2.2 * 10^6 already take 0.8 of the time).
-inline constexpr int64_t default_reals_per_thread = int64_t{1} << 21;
-
-// Whether a statistical run of these settings has work for a second thread in any run of its
-// trial loop: only then is it worth asking how many processors there are.
-bool worth_more_threads(const RunSettings& settings);
 
 // What every run of the trial loop works on, made once per run of the program.
 struct TrialContext {
@@ -52,25 +43,6 @@ struct TrialContext {
     bool floor_plus_one = face_is_floor_plus_one(faces);
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
 };
-
-// ---- Systematic mode -----------------------------------------------------------------------
-
-// Turns the throw into combination number `trial_number` (1 = all ones), die 1 fastest.
-void next_combination(std::span<int32_t> dice, int32_t face_count, int32_t trial_number);
-// Writes the throw's echo line(s): four columns per die, 1000 dice a line.
-void echo_combination(Destination& console, std::span<const int32_t> dice);
-
-// ---- Tallies -------------------------------------------------------------------------------
-
-// Records one throw in both count tables.
-void tally_throw(Tallies& tallies, std::span<const int32_t> dice);
-// The smallest element above zero, or the largest finite double when there is none.
-double smallest_positive(std::span<const double> values);
-// Both probability tables, each count divided by `trial_count`; returns the smallest sum
-// probability above zero (the largest finite double when there is none).
-double compute_probabilities(Tallies& tallies, int32_t trial_count);
-
-// ---- The loop ------------------------------------------------------------------------------
 
 // Makes and tallies the throws of the window through the fast paths.
 void run_trials(TrialContext& context, TrialWindow window);

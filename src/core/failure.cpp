@@ -1,7 +1,7 @@
 // The failure report: one line naming the failure, the traceback header, then the end.
 #include "core/failure.h"
 
-#include "core/destination.h"
+#include "core/open_destinations.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The arrays of a run: the current throw and the count and probability tables. They are
 // allocated once, in a fixed order, and own their memory.
-#ifndef TUMBRIL_ENGINE_TABLES_H
-#define TUMBRIL_ENGINE_TABLES_H
+#ifndef TUMBRIL_ENGINE_RUN_TABLES_H
+#define TUMBRIL_ENGINE_RUN_TABLES_H
 
 #include "core/run_arrays.h"
 #include "engine/settings.h"

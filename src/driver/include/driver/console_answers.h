@@ -1,24 +1,15 @@
-// The free-form integer answer: what a reply gives, and how the dialogue reads it.
-#ifndef TUMBRIL_DRIVER_ANSWERS_H
-#define TUMBRIL_DRIVER_ANSWERS_H
+// How the dialogue reads the console: an integer answer, or a whole line.
+#ifndef TUMBRIL_DRIVER_CONSOLE_ANSWERS_H
+#define TUMBRIL_DRIVER_CONSOLE_ANSWERS_H
 
-#include "core/failure.h"
 #include "core/line_input.h"
+#include "driver/answer_parser.h"
 #include "driver/console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-// What one line gives for an integer answer.
-struct AnswerOutcome {
-    enum Kind { value, unchanged, blank, failure } kind;
-    int32_t value_read = 0;                   // when kind is value
-    Failure cause = Failure::syntax_error;    // when kind is failure
-};
-// Reads one line by the free-form rules; `blank` means the line holds nothing but blanks.
-AnswerOutcome parse_answer_line(std::string_view line);
 // One integer answer from `in`, starting at a new line and passing over lines of blanks;
 // counts the lines it consumed. The outcome is never `blank`; at the end of input it is
 // failure 24, on a read error 39.
@@ -31,9 +22,5 @@ AnswerOutcome read_answer(LineReader& in, size_t& lines_consumed);
 bool read_integer_answer(Console& console, int32_t& variable);
 // One whole line, whatever it holds.
 std::string read_answer_line(Console& console);
-
-// An optional sign and decimal digits only (any number of leading zeros), within the 32-bit
-// range; false for anything else.
-bool parse_int32(std::string_view text, int32_t& value);
 
 #endif

@@ -1,0 +1,21 @@
+// Systematic mode's fast path: the whole enumeration in blocks of echo lines. Internal to the
+// engine.
+#ifndef TUMBRIL_ENGINE_ALL_COMBINATIONS_H
+#define TUMBRIL_ENGINE_ALL_COMBINATIONS_H
+
+#include "core/destination.h"
+#include "engine/run_tables.h"
+
+#include <cstdint>
+#include <span>
+
+// The whole enumeration of systematic mode, throws 1 .. F^N (F^N at most 2147483647), each
+// echoed to `out` exactly as echo_combination would and counted by highest die. Leaves the
+// throw at the last combination.
+void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
+                      Destination& out);
+// How many dice (from die 1) run through all their combinations within one echo block; 0 when
+// not even one round of die 1 fits.
+int32_t echo_block_inner_dice(int32_t dice, int32_t faces);
+
+#endif

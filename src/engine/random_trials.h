@@ -1,0 +1,17 @@
+// Statistical mode's fast path: the throws through the lanes and across threads. Internal to
+// the engine.
+#ifndef TUMBRIL_ENGINE_RANDOM_TRIALS_H
+#define TUMBRIL_ENGINE_RANDOM_TRIALS_H
+
+#include "engine/trial_loop.h"
+#include "lanes.h"
+
+#include <cstdint>
+
+// `throws` random throws through the lanes, on up to context.thread_limit threads, counted by
+// highest die; the random source ends as after that many random_throw calls, whatever the
+// number of threads. The throw itself is left undefined. An interrupt cuts it short; the
+// caller then reports.
+void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path);
+
+#endif

@@ -1,0 +1,15 @@
+// A statistical run's throws cut into pieces for the threads. Internal to the engine.
+#ifndef TUMBRIL_ENGINE_THROWS_ACROSS_THREADS_H
+#define TUMBRIL_ENGINE_THROWS_ACROSS_THREADS_H
+
+#include "engine/trial_loop.h"
+#include "lanes.h"
+
+#include <cstdint>
+
+// `throws` throws of `dice` dice from the context's random source (left as it was), on up to
+// `threads` threads, counted by highest die into the run's tables.
+void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
+                           BulkPath path);
+
+#endif
