@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+using namespace tumbril::report;
+
 namespace {
 
 // 6^7 combinations of 30 bytes each.

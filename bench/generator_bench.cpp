@@ -13,6 +13,9 @@
 
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 constexpr size_t faces_per_pass = 1 << 16;

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 constexpr int32_t throws_per_pass = 1 << 16;

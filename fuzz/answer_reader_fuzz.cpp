@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tumbril::core;
+using namespace tumbril::driver;
+
 namespace {
 
 void require(bool holds) {

@@ -20,6 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tumbril::core;
+using namespace tumbril::driver;
+
 extern "C" {
 void __real___sanitizer_cov_8bit_counters_init(uint8_t* start, uint8_t* stop);
 void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* start, uint8_t* stop);

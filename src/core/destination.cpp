@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr size_t buffer_capacity = size_t{1} << 20;
@@ -190,3 +192,5 @@ void destination_flush_quietly(Destination& out) {
     if (sent > 0) mark_sent(out, sent);
     drop_incomplete_line(out);
 }
+
+}  // namespace tumbril::core

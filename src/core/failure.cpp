@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 struct CatalogueEntry {
@@ -74,3 +76,5 @@ void fail_on_unit(Failure failure, int unit, std::string_view file) {
 }
 
 void fail(Failure failure) { fail_on_unit(failure, 0, ""); }
+
+}  // namespace tumbril::core

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 std::atomic<int> pending_interrupt{0};
 
 namespace {
@@ -61,3 +63,5 @@ void handle_interrupt() {
         if (k.signal_number == signal_number) kind = k;
     end_with_report(failure_report_text(Failure::interrupt, 0, kind.event), kind.exit_status);
 }
+
+}  // namespace tumbril::core

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 // The console and the two results files; a fixed list, so the failure path allocates nothing.
@@ -48,3 +50,5 @@ void close_open_files() {
     for (Destination* out : open_destinations)
         if (out != nullptr && out->fd > 2) close(out->fd);
 }
+
+}  // namespace tumbril::core

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr int no_limit = std::numeric_limits<int>::max();
@@ -111,3 +113,5 @@ int usable_processors() {
     const int quota = control_group_processor_limit(groups, "/sys/fs/cgroup");
     return quota < affinity ? quota : affinity;
 }
+
+}  // namespace tumbril::core

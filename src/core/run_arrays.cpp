@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr uint64_t unlimited = ~uint64_t{0};
@@ -98,3 +100,5 @@ std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget
     budget.allocated += bytes;
     return {memory, RunMemoryRelease{static_cast<size_t>(bytes)}};
 }
+
+}  // namespace tumbril::core

@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <vector>
 
+namespace tumbril::core {
+
 namespace {
 
 // The workers' frames are a few kernels deep; the sanitizers' frames are larger.
@@ -77,3 +79,5 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         if (started[static_cast<size_t>(i)]) pthread_join(threads[static_cast<size_t>(i)], nullptr);
     budget.allocated -= reserved;
 }
+
+}  // namespace tumbril::core

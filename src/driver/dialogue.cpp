@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace tumbril::driver {
+
 namespace {
 
 constexpr std::string_view mode_prompt = "Modo (stat = 0, sist = 1) >> ";
@@ -24,8 +26,8 @@ constexpr std::string_view too_many_combinations_line =
 constexpr int64_t int32_max = std::numeric_limits<int32_t>::max();
 
 void ask(Console& console, std::string_view prompt) {
-    const FieldValue values[] = {text_value(prompt)};
-    render_line(console.output, prompt_layout, values, true);
+    const text::FieldValue values[] = {text::text_value(prompt)};
+    text::render_line(console.output, text::prompt_layout, values, true);
 }
 
 // Asks until the reply supplies a value.
@@ -38,12 +40,12 @@ int32_t ask_for_value(Console& console, std::string_view prompt) {
 }
 
 void say(Console& console, std::string_view line) {
-    destination_append(console.output, line.data(), line.size());
+    core::destination_append(console.output, line.data(), line.size());
 }
 
 // F to the power N, computed exactly, is above the 32-bit range.
 bool too_many_combinations(int32_t faces, int32_t dice) {
-    return power_up_to(faces, dice, int32_max) > int32_max;
+    return engine::power_up_to(faces, dice, int32_max) > int32_max;
 }
 
 // Arrays this large cannot be had: the allocation reports it, so the answers stand.
@@ -57,16 +59,16 @@ bool outside_domain(int32_t dice, int32_t faces) {
 
 }  // namespace
 
-void run_dialogue(Console& console, RunSettings& settings, std::string& random_reply) {
+void run_dialogue(Console& console, engine::RunSettings& settings, std::string& random_reply) {
     // No mode yet: a first reply without a value asks again.
     int32_t mode = 2;
     do {
         ask(console, mode_prompt);
         read_integer_answer(console, mode);
     } while (mode != 0 && mode != 1);
-    settings.mode = mode == 1 ? Mode::systematic : Mode::statistical;
+    settings.mode = mode == 1 ? engine::Mode::systematic : engine::Mode::statistical;
 
-    if (settings.mode == Mode::statistical) {
+    if (settings.mode == engine::Mode::statistical) {
         ask(console, random_prompt);
         random_reply = read_answer_line(console);
         settings.trial_count = ask_for_value(console, throws_prompt);
@@ -78,10 +80,12 @@ void run_dialogue(Console& console, RunSettings& settings, std::string& random_r
         if (beyond_any_array(dice, faces)) return;
         if (outside_domain(dice, faces)) {
             say(console, invalid_values_line);
-        } else if (settings.mode == Mode::systematic && too_many_combinations(faces, dice)) {
+        } else if (settings.mode == engine::Mode::systematic && too_many_combinations(faces, dice)) {
             say(console, too_many_combinations_line);
         } else {
             return;
         }
     }
 }
+
+}  // namespace tumbril::driver

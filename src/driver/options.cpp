@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tumbril::driver {
+
 namespace {
 
 constexpr std::string_view usage =
@@ -43,12 +45,14 @@ std::optional<int> run_option(int argument_count, char** arguments) {
         text = version_text();
     else
         return std::nullopt;
-    Destination out;
+    core::Destination out;
     out.fd = 1;
     out.unit = -1;
     out.name = "CONOUT$";
-    register_open_destination(out);
-    destination_append(out, text.data(), text.size());
-    close_destination(out);
+    core::register_open_destination(out);
+    core::destination_append(out, text.data(), text.size());
+    core::close_destination(out);
     return 0;
 }
+
+}  // namespace tumbril::driver

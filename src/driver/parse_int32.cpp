@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace tumbril::driver {
+
 bool parse_int32(std::string_view text, int32_t& value) {
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
@@ -20,3 +22,5 @@ bool parse_int32(std::string_view text, int32_t& value) {
     value = static_cast<int32_t>(v);
     return true;
 }
+
+}  // namespace tumbril::driver

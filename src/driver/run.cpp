@@ -25,6 +25,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace tumbril::driver {
+
 namespace {
 
 // Flush-to-zero and denormals-are-zero. No value of the run comes near the subnormal range,
@@ -43,31 +45,31 @@ void hold_closed_standard_streams() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);
 }
 
-void open_console(Console& console, MemoryBudget& budget) {
+void open_console(Console& console, core::MemoryBudget& budget) {
     console.input.fd = 0;
     console.input.budget = &budget;
     console.output.fd = 1;
     console.output.unit = -1;
     console.output.name = "CONOUT$";
     console.output.interactive = isatty(1) == 1;
-    register_open_destination(console.output);
+    core::register_open_destination(console.output);
 }
 
-void write_banner(Destination& console) {
+void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
         " ==============================================================================\r\n"
         "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
         " ==============================================================================\r\n";
-    destination_append(console, banner.data(), banner.size());
+    core::destination_append(console, banner.data(), banner.size());
 }
 
 // The number of throws of the first run of the trial loop, and whether it is automatic mode.
-void choose_trial_count(RunSettings& settings) {
-    if (settings.mode == Mode::systematic) {
-        settings.trial_count = integer_power(settings.face_count, settings.dice_count);
+void choose_trial_count(engine::RunSettings& settings) {
+    if (settings.mode == engine::Mode::systematic) {
+        settings.trial_count = engine::integer_power(settings.face_count, settings.dice_count);
         settings.auto_trials = false;
     } else if (settings.trial_count == 0) {
-        settings.trial_count = batch_size;
+        settings.trial_count = engine::batch_size;
         settings.auto_trials = true;
     } else {
         settings.auto_trials = false;
@@ -79,34 +81,36 @@ void choose_trial_count(RunSettings& settings) {
 int run_program(int argument_count, char** arguments) {
     set_floating_point_mode();
     hold_closed_standard_streams();
-    install_interrupt_handlers();
-    install_memory_failure_handler();
+    core::install_interrupt_handlers();
+    core::install_memory_failure_handler();
     if (const std::optional<int> status = run_option(argument_count, arguments)) return *status;
 
-    MemoryBudget budget;
+    core::MemoryBudget budget;
     Console console;
     open_console(console, budget);
     write_banner(console.output);
 
-    RunSettings settings;
+    engine::RunSettings settings;
     std::string random_reply;
     run_dialogue(console, settings, random_reply);
-    RandomSource random;
-    if (settings.mode == Mode::statistical) {
+    engine::RandomSource random;
+    if (settings.mode == engine::Mode::statistical) {
         const SeedPair pair = seed_from_reply(random_reply);
-        seed(random, pair.first, pair.second);
+        engine::seed(random, pair.first, pair.second);
     }
 
-    ResultsFiles files;
-    open_results_files(files);
-    RunTables tables = allocate_run_tables(settings, budget);
+    report::ResultsFiles files;
+    report::open_results_files(files);
+    engine::RunTables tables = engine::allocate_run_tables(settings, budget);
     choose_trial_count(settings);
-    const int threads = worth_more_threads(settings) ? usable_processors() : 1;
-    TrialContext engine{settings, tables, random, console.output, budget, threads};
-    const EngineResult found = run_engine(engine);
-    write_results(files, settings, tables.tallies, found);
+    const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
+    engine::TrialContext context{settings, tables, random, console.output, budget, threads};
+    const engine::EngineResult found = engine::run_engine(context);
+    report::write_results(files, settings, tables.tallies, found);
 
-    close_destination(console.output);
-    close_results_files(files);
+    core::close_destination(console.output);
+    report::close_results_files(files);
     return 0;
 }
+
+}  // namespace tumbril::driver

@@ -5,6 +5,8 @@
 
 #include "driver/parse_int32.h"
 
+namespace tumbril::driver {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -31,3 +33,5 @@ SeedPair seed_from_reply(std::string_view reply) {
     uint64_t z = mix64(word);
     return {static_cast<uint32_t>(z), static_cast<uint32_t>(z >> 32)};
 }
+
+}  // namespace tumbril::driver

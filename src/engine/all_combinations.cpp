@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tumbril::engine {
+
 namespace {
 
 constexpr int64_t block_limit = 64 * 1024;  // bytes of echo per block; bench/echo_bench.cpp
@@ -48,22 +50,22 @@ struct Enumeration {
 };
 
 // The one combination of one face (any number of dice, 1000 to a line) or of no dice.
-void echo_all_ones(int32_t dice, Destination& out) {
+void echo_all_ones(int32_t dice, core::Destination& out) {
     char line[4 * 1000 + 2];
     for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
     std::memcpy(line + 4000, "\r\n", 2);
     int32_t left = dice;
     for (; left > 1000; left -= 1000) {
-        destination_append(out, line, sizeof line);
-        check_interrupt();
+        core::destination_append(out, line, sizeof line);
+        core::check_interrupt();
     }
-    destination_append(out, line, static_cast<size_t>(4 * left));
-    destination_append(out, "\r\n", 2);
+    core::destination_append(out, line, static_cast<size_t>(4 * left));
+    core::destination_append(out, "\r\n", 2);
 }
 
 // The throw may have hundreds of millions of dice (of one face).
 void fill_in_slices(std::span<int32_t> dice, int32_t face) {
-    in_slices(dice.size(), [&](size_t begin, size_t end) {
+    core::in_slices(dice.size(), [&](size_t begin, size_t end) {
         std::fill(dice.begin() + begin, dice.begin() + end, face);
     });
 }
@@ -151,26 +153,26 @@ void tally_block(const Enumeration& e, Tallies& t) {
         if (m > 0) highest[m - 1] += m;
         // Up to hundreds of millions of faces: in slices, between looks at the interrupt flag.
         const auto faces = static_cast<size_t>(e.faces);
-        in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
+        core::in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
             for (size_t h = m + begin; h < m + end; ++h) ++highest[h];
         });
-        in_slices(faces, [&](size_t begin, size_t end) {
+        core::in_slices(faces, [&](size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) ++sums[s];
         });
     }
 }
 
-void echo_block(Enumeration& e, Destination& out) {
+void echo_block(Enumeration& e, core::Destination& out) {
     if (e.whole) {
-        destination_write_direct(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
+        core::destination_write_direct(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
         return;
     }
     for (int64_t first = 1; first <= e.faces; first += e.lines) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        destination_write_direct(out, e.block.data(), static_cast<size_t>(count * e.line_length));
-        check_interrupt();
+        core::destination_write_direct(out, e.block.data(), static_cast<size_t>(count * e.line_length));
+        core::check_interrupt();
     }
 }
 
@@ -200,11 +202,11 @@ int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
 }
 
 void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
-                      Destination& out) {
+                      core::Destination& out) {
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) destination_append(out, "\r\n", 2);
+        if (n == 0) core::destination_append(out, "\r\n", 2);
         else echo_all_ones(n, out);
         if (n > 0) ++tallies.at_least_counts[0];
         ++tallies.sum_counts[0];
@@ -215,7 +217,9 @@ void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_co
     do {
         tally_block(e, tallies);
         echo_block(e, out);
-        check_interrupt();
+        core::check_interrupt();
     } while (next_outer(e));
     fill_in_slices(dice, face_count);
 }
+
+}  // namespace tumbril::engine

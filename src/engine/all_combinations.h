@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <span>
 
+namespace tumbril::engine {
+
 // The whole enumeration of systematic mode, throws 1 .. F^N (F^N at most 2147483647), each
 // echoed to `out` exactly as echo_combination would and counted by highest die. Leaves the
 // throw at the last combination.
 void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
-                      Destination& out);
+                      core::Destination& out);
 // How many dice (from die 1) run through all their combinations within one echo block; 0 when
 // not even one round of die 1 fits.
 int32_t echo_block_inner_dice(int32_t dice, int32_t faces);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tumbril::engine {
+
 int32_t odometer_step(std::span<int32_t> dice, int32_t face_count) {
     size_t j = 0;
     while (j < dice.size() && dice[j] == face_count) dice[j++] = 1;
@@ -21,9 +23,11 @@ void next_combination(std::span<int32_t> dice, int32_t face_count, int32_t trial
     odometer_step(dice, face_count);
 }
 
-void echo_combination(Destination& console, std::span<const int32_t> dice) {
-    std::vector<FieldValue> values;
+void echo_combination(core::Destination& console, std::span<const int32_t> dice) {
+    std::vector<text::FieldValue> values;
     values.reserve(dice.size());
-    for (int32_t face : dice) values.push_back(integer_value(face));
-    render_line(console, echo_layout, values, false);
+    for (int32_t face : dice) values.push_back(text::integer_value(face));
+    text::render_line(console, text::echo_layout, values, false);
 }
+
+}  // namespace tumbril::engine

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tumbril::engine {
+
 namespace {
 
 // Small tables get one copy per lane: consecutive increments of one entry would otherwise
@@ -46,7 +48,7 @@ int32_t* home_of(const Counting& c, int i, Tallies& t) {
 
 // Adds `count` entries of a thread's copy into the run's table and clears them.
 void add_and_clear(int32_t* into, int32_t* copy, size_t count) {
-    in_slices(count, [&](size_t begin, size_t end) {
+    core::in_slices(count, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) into[i] += copy[i];
         std::fill(copy + begin, copy + end, 0);
     });
@@ -63,7 +65,7 @@ Counting counting_for(const Tallies& t, int32_t dice, int threads) {
     return {Layout::both, 2, {where_for(faces, threads), where_for(sums, threads)}, {faces, sums}};
 }
 
-int prepare_scratch(std::vector<ThreadScratch>& scratch, MemoryBudget& budget, int wanted,
+int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c) {
     if (scratch.size() < static_cast<size_t>(wanted)) scratch.resize(wanted);
     const int64_t own = own_copy_entries(c);
@@ -73,18 +75,18 @@ int prepare_scratch(std::vector<ThreadScratch>& scratch, MemoryBudget& budget, i
         const bool needs_own = own > 0 && s.own_counts.size() < static_cast<size_t>(own);
         const uint64_t bytes = (needs_lane_copies ? lane_copies_size * 4 : 0) +
                                (needs_own ? static_cast<uint64_t>(own) * 4 : 0);
-        if (!memory_within_reach(budget, bytes)) {
+        if (!core::memory_within_reach(budget, bytes)) {
             if (i > 0) return i;
             if (needs_lane_copies) {
-                MemoryBudget beyond = unlimited_memory_budget();
-                s.lane_copies = allocate_run_array<int32_t>(beyond, lane_copies_size);
+                core::MemoryBudget beyond = core::unlimited_memory_budget();
+                s.lane_copies = core::allocate_run_array<int32_t>(beyond, lane_copies_size);
             }
             return 1;
         }
         if (needs_lane_copies)
-            s.lane_copies = allocate_run_array<int32_t>(budget, lane_copies_size);
+            s.lane_copies = core::allocate_run_array<int32_t>(budget, lane_copies_size);
         if (needs_own)
-            s.own_counts = allocate_run_array<int32_t>(budget, static_cast<uint64_t>(own));
+            s.own_counts = core::allocate_run_array<int32_t>(budget, static_cast<uint64_t>(own));
     }
     return wanted;
 }
@@ -154,3 +156,4 @@ void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t di
     }
 }
 
+}  // namespace tumbril::engine

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tumbril::engine {
+
 // How a run counts its throws. One die: its face is both the highest die and the sum, so only
 // the sums are counted and the highest-die counts are a copy of them. Few faces and sums: one
 // table by (highest die, sum), split into both tables at the end. Otherwise both tables.
@@ -34,7 +36,7 @@ Counting counting_for(const Tallies& t, int32_t dice, int threads);
 // always runs: where even its lane copies do not fit (32 KiB), it takes them beyond the budget,
 // as the tables of any run that fits have always had them, and counts without copies of its
 // own.
-int prepare_scratch(std::vector<ThreadScratch>& scratch, MemoryBudget& budget, int wanted,
+int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c);
 // The tables one thread counts into.
 LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch);
@@ -42,5 +44,7 @@ LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch);
 void merge(const Counting& c, const LaneTally& tally, Tallies& t);
 // One throw of lane 0 into every table of the tally.
 void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t dice);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <vector>
 
+namespace tumbril::engine {
+
 namespace {
 
 struct DiceWork {
@@ -43,8 +45,8 @@ void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, in
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
         DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
-        run_jobs(threads, dice_share, &work, context.budget);
-        check_interrupt();
+        core::run_jobs(threads, dice_share, &work, context.budget);
+        core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) {
             found.highest = std::max(found.highest, part.highest);
@@ -56,3 +58,4 @@ void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, in
     }
 }
 
+}  // namespace tumbril::engine

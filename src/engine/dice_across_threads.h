@@ -8,9 +8,13 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // `throws` throws of `dice` dice from the context's random source (left as it was), each
 // throw's dice on up to `threads` threads, counted by highest die into the run's tables.
 void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
                          BulkPath path);
+
+}  // namespace tumbril::engine
 
 #endif

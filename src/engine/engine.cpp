@@ -4,6 +4,8 @@
 #include "engine/convergence.h"
 #include "engine/tallies.h"
 
+namespace tumbril::engine {
+
 EngineResult run_engine(TrialContext& context) {
     Tallies& tallies = context.tables.tallies;
     Convergence state{0, {1, context.settings.trial_count}};
@@ -14,3 +16,5 @@ EngineResult run_engine(TrialContext& context) {
     } while (check_convergence(context.settings, state, tallies, context.console));
     return {smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
 }
+
+}  // namespace tumbril::engine

@@ -4,12 +4,14 @@
 
 #include "core/interrupts.h"
 
+namespace tumbril::engine {
+
 // Both conversions write only entries that change, so pages of a large table that no throw
 // reached stay untouched.
 void at_least_to_highest(std::span<int32_t> counts) {
     // Upward: each entry still holds its at-least count when the one below reads it.
     const size_t pairs = counts.empty() ? 0 : counts.size() - 1;
-    in_slices(pairs, [&](size_t begin, size_t end) {
+    core::in_slices(pairs, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k)
             if (counts[k + 1] != 0) counts[k] -= counts[k + 1];
     });
@@ -18,7 +20,9 @@ void at_least_to_highest(std::span<int32_t> counts) {
 void highest_to_at_least(std::span<int32_t> counts) {
     // Downward, so it cannot be cut in slices from the front; it looks at the flag itself.
     for (size_t k = counts.size(); k-- > 1;) {
-        if ((k & (interrupt_slice - 1)) == 0) check_interrupt();
+        if ((k & (core::interrupt_slice - 1)) == 0) core::check_interrupt();
         if (counts[k] != 0) counts[k - 1] += counts[k];
     }
 }
+
+}  // namespace tumbril::engine

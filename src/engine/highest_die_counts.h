@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <span>
 
+namespace tumbril::engine {
+
 // At-least counts to counts by highest die (differences of neighbours), in place.
 void at_least_to_highest(std::span<int32_t> counts);
 // Counts by highest die to at-least counts (suffix sums), in place.
 void highest_to_at_least(std::span<int32_t> counts);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -2,6 +2,8 @@
 // the multiplier to the power n, modulo the component's prime modulus.
 #include "engine/jump_ahead.h"
 
+namespace tumbril::engine {
+
 namespace {
 
 // Products of two states are below 2^62, so the fold reduces them without a division.
@@ -24,3 +26,5 @@ RandomSource jump_ahead(RandomSource source, uint64_t steps) {
     source.s2 = state_times(source.s2, jump_factor(steps, second_component), second_component);
     return source;
 }
+
+}  // namespace tumbril::engine

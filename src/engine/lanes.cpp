@@ -6,6 +6,8 @@
 #include "lanes_avx2.h"
 #include "lanes_portable.h"
 
+namespace tumbril::engine {
+
 bool bulk_path_available(BulkPath path) {
     if (path == BulkPath::portable) return true;
 #if defined(__x86_64__) || defined(__i386__)
@@ -74,3 +76,5 @@ void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count,
     for (size_t i = per_lane * lane_count; i < count; ++i)
         out[i] = face_from_uniform(next_uniform(source), faces);
 }
+
+}  // namespace tumbril::engine

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tumbril::engine {
+
 constexpr int lane_count = 16;
 
 // The state of every lane.
@@ -80,5 +82,7 @@ void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice,
 // as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested
 // face for face.
 void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <immintrin.h>
 
+namespace tumbril::engine {
+
 #define TUMBRIL_AVX2 __attribute__((target("avx2")))
 #define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
@@ -291,7 +293,7 @@ TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
         throw_die(b1, b2, hb, sb, k);
         if (++dice_since_check == 65536) {
             dice_since_check = 0;
-            if (interrupt_pending()) return false;
+            if (core::interrupt_pending()) return false;
         }
     }
     count_group<Shared>(tables, table_count, g, ha, sa);
@@ -431,5 +433,7 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
         throws_by_dice<false>(v, throws, dice, faces, k, tables, table_count, tally);
     store(v, lanes);
 }
+
+}  // namespace tumbril::engine
 
 #endif

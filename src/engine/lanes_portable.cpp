@@ -2,6 +2,8 @@
 #include "core/interrupts.h"
 #include "lanes_portable.h"
 
+namespace tumbril::engine {
+
 namespace {
 
 // (a * s) mod m for m = 2^31 - c: the product is below 2^47, and 2^31 = c modulo m, so one
@@ -103,7 +105,7 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
             }
             if (++dice_since_check == 65536) {
                 dice_since_check = 0;
-                if (interrupt_pending()) return store(l, lanes);  // the caller stops
+                if (core::interrupt_pending()) return store(l, lanes);  // the caller stops
             }
         }
         for (const CountTable* table : {&tally.first, &tally.second}) {
@@ -115,3 +117,5 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
     }
     store(l, lanes);
 }
+
+}  // namespace tumbril::engine

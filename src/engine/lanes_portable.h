@@ -7,10 +7,14 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                             int64_t* sum);
 void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                           const LaneTally& tally);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // The work is cut into more pieces than threads, and each thread takes the next piece when it
 // is done with one: a processor that the system gives less time to then holds up no one. A
 // piece's counts are the same whichever thread counts them. Jumps ahead cost about a
@@ -24,5 +26,7 @@ struct Piece {
 // The next piece of `units` cut into `pieces`, from the counter every thread shares; false
 // when none is left, or an interrupt has come.
 bool take_piece(std::atomic<int64_t>& next, int64_t pieces, int64_t units, Piece& piece);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -1,6 +1,8 @@
 // Powers of integers: wrapping 32-bit, and exact up to a limit.
 #include "engine/powers.h"
 
+namespace tumbril::engine {
+
 int32_t integer_power(int32_t base, int32_t exponent) {
     if (exponent == 0 || base == 1) return 1;
     if (exponent == 1) return base;
@@ -24,3 +26,5 @@ int64_t power_up_to(int64_t base, int32_t exponent, int64_t limit) {
     }
     return power;
 }
+
+}  // namespace tumbril::engine

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tumbril::engine {
+
 namespace {
 
 // Starting and joining a thread costs about as much as this many reals on one core.
@@ -46,3 +48,5 @@ void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
         throws_across_threads(context, throws, dice, over_throws, path);
     context.random = jump_ahead(start, static_cast<uint64_t>(throws * dice));
 }
+
+}  // namespace tumbril::engine

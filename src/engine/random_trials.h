@@ -8,10 +8,14 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // `throws` random throws through the lanes, on up to context.thread_limit threads, counted by
 // highest die; the random source ends as after that many random_throw calls, whatever the
 // number of threads. The throw itself is left undefined. An interrupt cuts it short; the
 // caller then reports.
 void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path);
+
+}  // namespace tumbril::engine
 
 #endif

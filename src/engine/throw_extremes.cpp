@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tumbril::engine {
+
 namespace {
 
 // Steps a lane takes in one chunk: 2^20 faces between looks at the interrupt flag.
@@ -34,8 +36,10 @@ Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, doub
         }
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         count -= per_lane * lane_count;
-        if (interrupt_pending()) return found;  // the caller stops too
+        if (core::interrupt_pending()) return found;  // the caller stops too
     }
     for (; count > 0; --count) add_face(found, face_from_uniform(next_uniform(source), faces));
     return found;
 }
+
+}  // namespace tumbril::engine

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // The highest face and the sum of some faces of one throw.
 struct Extremes {
     int32_t highest = 0;
@@ -18,5 +20,7 @@ inline constexpr int64_t lanes_from_faces = 1024;
 // The extremes of the next `count` faces of the source, which ends as after `count` single
 // steps. Many faces go through the lanes; an interrupt cuts it short.
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces);
+
+}  // namespace tumbril::engine
 
 #endif

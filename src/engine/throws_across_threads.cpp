@@ -18,6 +18,8 @@
 #include <atomic>
 #include <vector>
 
+namespace tumbril::engine {
+
 namespace {
 
 // Dice per lane and chunk: a chunk is about 2^20 reals, about a millisecond, between looks
@@ -36,13 +38,13 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice));
         lane_throws(path, lanes, per_lane, dice, faces, tally);
-        if (interrupt_pending()) return;
+        if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
     }
     for (; throws > 0; --throws) {
         const Extremes found = faces_extremes(path, source, dice, faces);
-        if (interrupt_pending()) return;
+        if (core::interrupt_pending()) return;
         count_throw(tally, found, dice);
     }
 }
@@ -94,14 +96,15 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
                    pieces_for(context.reals_per_thread, throws, dice, threads),
                    {0},
                    tallies.data()};
-    run_jobs(threads, throw_share, &work, context.budget);
-    check_interrupt();
+    core::run_jobs(threads, throw_share, &work, context.budget);
+    core::check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t);
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sum_counts.span();
-        in_slices(sums.size(), [&](size_t begin, size_t end) {
+        core::in_slices(sums.size(), [&](size_t begin, size_t end) {
             std::copy(sums.begin() + begin, sums.begin() + end, t.at_least_counts.data() + begin);
         });
     }
 }
 
+}  // namespace tumbril::engine

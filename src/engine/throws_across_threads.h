@@ -7,9 +7,13 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // `throws` throws of `dice` dice from the context's random source (left as it was), on up to
 // `threads` threads, counted by highest die into the run's tables.
 void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
                            BulkPath path);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace tumbril::engine {
+
 namespace {
 
 // Throws between two looks at the interrupt flag in the literal loop.
@@ -33,7 +35,7 @@ void run_trials_plain(TrialContext& context, TrialWindow window) {
     const std::span<int32_t> dice = context.tables.dice.faces.span();
     // 64-bit so that a last throw of 2147483647 does not wrap the counter.
     for (int64_t trial = window.first; trial <= window.last; ++trial) {
-        if ((trial & (interrupt_check_interval - 1)) == 0) check_interrupt();
+        if ((trial & (interrupt_check_interval - 1)) == 0) core::check_interrupt();
         if (systematic) {
             next_combination(dice, face_count, static_cast<int32_t>(trial));
             echo_combination(context.console, dice);
@@ -58,3 +60,5 @@ void run_trials(TrialContext& context, TrialWindow window) {
         random_trials_bulk(context, int64_t{window.last} - window.first + 1, best_bulk_path());
     highest_to_at_least(t.at_least_counts.span());
 }
+
+}  // namespace tumbril::engine

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace tumbril::report {
+
 namespace {
 
 constexpr int max_bar = 2000;  // the "x" fields a row layout holds
@@ -49,7 +51,7 @@ void put_percentage(char* start, double x) {
     constexpr int width = 20;
     if (!(x >= 0.0 && x < 0x1p53)) {  // negative, huge or not a number: the general renderer
         std::string field;
-        render_fixed_field(field, width, 1, x);
+        text::render_fixed_field(field, width, 1, x);
         std::memcpy(start, field.data(), width);
         return;
     }
@@ -98,13 +100,15 @@ int32_t bar_length(double probability, double smallest) {
 
 void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
                        double smallest) {
-    FieldValue values[4 + max_bar];
-    values[0] = integer_value(value);
-    values[1] = integer_value(count);
-    values[2] = real_value(probability * 100.0);
-    values[3] = text_value("%");
+    text::FieldValue values[4 + max_bar];
+    values[0] = text::integer_value(value);
+    values[1] = text::integer_value(count);
+    values[2] = text::real_value(probability * 100.0);
+    values[3] = text::text_value("%");
     int32_t length = bar_length(probability, smallest);
-    for (int32_t i = 0; i < length; ++i) values[4 + i] = text_value("x");
-    render_lines(text, row_layout,
-                 std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)), false);
+    for (int32_t i = 0; i < length; ++i) values[4 + i] = text::text_value("x");
+    text::render_lines(text, text::row_layout,
+                 std::span<const text::FieldValue>(values, 4 + static_cast<size_t>(length)), false);
 }
+
+}  // namespace tumbril::report

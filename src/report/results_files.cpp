@@ -15,6 +15,8 @@
 #include <span>
 #include <unistd.h>
 
+namespace tumbril::report {
+
 namespace {
 
 std::string full_path(const char* name) {
@@ -27,17 +29,17 @@ std::string full_path(const char* name) {
     return path + name;
 }
 
-Failure open_failure_of(int error) {
+core::Failure open_failure_of(int error) {
     switch (error) {
-    case EACCES: case EPERM: case EROFS: return Failure::access_denied;
-    case ENOENT: case ENOTDIR: return Failure::file_not_found;
-    case ENXIO: case ENODEV: return Failure::no_such_device;
-    case ENAMETOOLONG: case ELOOP: case EINVAL: return Failure::bad_file_name;
-    default: return Failure::open_failure;
+    case EACCES: case EPERM: case EROFS: return core::Failure::access_denied;
+    case ENOENT: case ENOTDIR: return core::Failure::file_not_found;
+    case ENXIO: case ENODEV: return core::Failure::no_such_device;
+    case ENAMETOOLONG: case ELOOP: case EINVAL: return core::Failure::bad_file_name;
+    default: return core::Failure::open_failure;
     }
 }
 
-void create_file(Destination& file, int unit, const char* name) {
+void create_file(core::Destination& file, int unit, const char* name) {
     file.unit = unit;
     file.name = full_path(name);
     for (;;) {
@@ -46,27 +48,27 @@ void create_file(Destination& file, int unit, const char* name) {
         if (fd >= 0) {
             file.fd = fd;
             file.whole_lines = true;
-            register_open_destination(file);
+            core::register_open_destination(file);
             return;
         }
-        if (errno != EINTR) fail_on_unit(open_failure_of(errno), unit, file.name);
-        check_interrupt();
+        if (errno != EINTR) core::fail_on_unit(open_failure_of(errno), unit, file.name);
+        core::check_interrupt();
     }
 }
 
-void write_header(Destination& file, std::string_view first_heading) {
-    const FieldValue values[] = {text_value(first_heading), text_value("Casi ottenuti"),
-                                 text_value("Probabilit\xE0"), text_value("Punteggio")};
-    render_line(file, header_layout, values, false);
+void write_header(core::Destination& file, std::string_view first_heading) {
+    const text::FieldValue values[] = {text::text_value(first_heading), text::text_value("Casi ottenuti"),
+                                 text::text_value("Probabilit\xE0"), text::text_value("Punteggio")};
+    text::render_line(file, text::header_layout, values, false);
     // Written at once: the file holds its header while the trials run.
-    destination_flush(file);
+    core::destination_flush(file);
 }
 
-void write_rows(Destination& file, int32_t first_value, std::span<const int32_t> counts,
+void write_rows(core::Destination& file, int32_t first_value, std::span<const int32_t> counts,
                 std::span<const double> probabilities, double smallest) {
     for (size_t i = 0; i < counts.size(); ++i) {
-        char* row = destination_reserve(file, result_row_capacity);
-        destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
+        char* row = core::destination_reserve(file, result_row_capacity);
+        core::destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
                                                    counts[i], probabilities[i], smallest));
     }
 }
@@ -80,18 +82,20 @@ void open_results_files(ResultsFiles& files) {
     write_header(files.sum, "Somma");
 }
 
-void write_results(ResultsFiles& files, const RunSettings& settings, const Tallies& tallies,
-                   const EngineResult& found) {
+void write_results(ResultsFiles& files, const engine::RunSettings& settings, const engine::Tallies& tallies,
+                   const engine::EngineResult& found) {
     write_rows(files.sum, settings.dice_count, tallies.sum_counts.span(),
                tallies.sum_probabilities.span(), found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write
     // failing in it leaves results.txt with its header alone.
-    destination_flush(files.sum);
+    core::destination_flush(files.sum);
     write_rows(files.at_least, 1, tallies.at_least_counts.span(),
                tallies.at_least_probabilities.span(), found.smallest_at_least_probability);
 }
 
 void close_results_files(ResultsFiles& files) {
-    close_destination(files.at_least);
-    close_destination(files.sum);
+    core::close_destination(files.at_least);
+    core::close_destination(files.sum);
 }
+
+}  // namespace tumbril::report

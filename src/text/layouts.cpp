@@ -1,6 +1,8 @@
 // The program's five line layouts.
 #include "text/layouts.h"
 
+namespace tumbril::text {
+
 namespace {
 
 constexpr LayoutElement text_field(int width, int repeat = 1) {
@@ -38,3 +40,5 @@ const LineLayout header_layout{header_elements, 1};
 const LineLayout echo_layout{echo_elements, 1};
 const LineLayout progress_layout{progress_elements, 7};
 const LineLayout row_layout{row_elements, 7};
+
+}  // namespace tumbril::text

@@ -4,6 +4,8 @@
 
 #include "text/fields.h"
 
+namespace tumbril::text {
+
 namespace {
 
 struct Walk {
@@ -71,9 +73,11 @@ void render_lines(std::string& text, const LineLayout& layout, std::span<const F
     if (!stay_on_line) text.append("\r\n");
 }
 
-void render_line(Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
+void render_line(core::Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
                  bool stay_on_line) {
     std::string text;
     render_lines(text, layout, values, stay_on_line);
-    destination_append(out, text.data(), text.size());
+    core::destination_append(out, text.data(), text.size());
 }
+
+}  // namespace tumbril::text

@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 inline Destination captured_destination() {
     Destination out;
     out.fd = memfd_create("captured", MFD_CLOEXEC);
@@ -40,5 +42,7 @@ struct CapturedOutput {
     ~CapturedOutput() { close(out.fd); }
     std::string take() { return take_captured(out); }
 };
+
+}  // namespace tumbril::core
 
 #endif

@@ -18,12 +18,14 @@
 
 #include <vector>
 
+namespace tumbril::engine {
+
 struct EngineFixture {
     RunSettings settings;
-    MemoryBudget budget = unlimited_memory_budget();
+    core::MemoryBudget budget = core::unlimited_memory_budget();
     RunTables tables;
     RandomSource random;
-    CapturedOutput console;
+    core::CapturedOutput console;
     TrialContext context;
 
     // Tables for N dice with F faces, all zero; statistical runs on up to `threads` threads.
@@ -48,7 +50,7 @@ struct EngineFixture {
     std::vector<double> sum_probabilities() const { return copy(tables.tallies.sum_probabilities); }
 
     template <typename T>
-    static std::vector<T> copy(const RunArray<T>& array) {
+    static std::vector<T> copy(const core::RunArray<T>& array) {
         return std::vector<T>(array.data(), array.data() + array.size());
     }
 };
@@ -60,5 +62,7 @@ inline std::vector<BulkPath> available_paths() {
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
 }
+
+}  // namespace tumbril::engine
 
 #endif

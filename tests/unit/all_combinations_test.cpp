@@ -14,6 +14,10 @@
 
 #include <string>
 
+using namespace tumbril::core;
+using namespace tumbril::text;
+using namespace tumbril::engine;
+
 namespace {
 
 // What all_combinations writes, as run_trials calls it.

@@ -6,6 +6,9 @@
 
 #include <string>
 
+using namespace tumbril::core;
+using namespace tumbril::driver;
+
 namespace {
 
 using Kind = AnswerOutcome::Kind;

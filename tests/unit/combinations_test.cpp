@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 // The plain path: repeated wrapping multiplication.

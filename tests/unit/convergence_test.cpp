@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 // Two at-least entries and three sum entries (two dice, two faces), the previous tables

@@ -15,6 +15,9 @@
 #include <random>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 // One run of the loop the way run_trials makes it, on a chosen path.

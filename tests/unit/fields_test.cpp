@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tumbril::text;
+
 namespace {
 
 std::string text_field(int width, std::string_view text) {

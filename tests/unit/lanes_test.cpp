@@ -14,6 +14,9 @@
 #include <random>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 const char* path_name(BulkPath path) { return path == BulkPath::avx2 ? "avx2" : "portable"; }

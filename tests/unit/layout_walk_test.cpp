@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::text;
+
 namespace {
 
 std::string render(const LineLayout& layout, const std::vector<FieldValue>& values,

@@ -11,6 +11,8 @@
 #include <sched.h>
 #include <string>
 
+using namespace tumbril::core;
+
 namespace {
 
 namespace fs = std::filesystem;

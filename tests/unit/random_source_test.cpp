@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tumbril::engine;
+
 namespace {
 
 constexpr double smallest_real = 4.65661305739176e-10;   // z = 1

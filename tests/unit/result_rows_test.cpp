@@ -13,6 +13,10 @@
 #include <random>
 #include <string>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+using namespace tumbril::report;
+
 namespace {
 
 struct BarCase {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tumbril::driver;
+
 namespace {
 
 // The mixing steps written out once more, all modulo 2^64.

@@ -14,6 +14,9 @@
 #include <random>
 #include <vector>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 // Tables for N dice with F faces, made as the program makes them.

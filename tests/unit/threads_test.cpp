@@ -14,6 +14,9 @@
 
 #include <string>
 
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
 namespace {
 
 constexpr int thread_counts[] = {1, 2, 3, 7, 16};

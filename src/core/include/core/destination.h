@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tumbril::core {
+
 struct Destination {
     int fd = -1;
     int unit = 0;              // number shown in failure reports
@@ -43,5 +45,7 @@ void destination_flush_quietly(Destination& out);
 // can; returns the bytes written. For the failure path, which must end even when a reader
 // has stopped reading.
 size_t write_quietly(int fd, const char* bytes, size_t count);
+
+}  // namespace tumbril::core
 
 #endif

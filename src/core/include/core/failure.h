@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::core {
+
 // The failure numbers; each is also the exit status of its report.
 enum class Failure : int {
     access_denied = 9,       // a results file: permission to access file denied
@@ -38,5 +40,7 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
 // Flushes every open destination, writes the report to standard error in one piece, closes
 // the open files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status);
+
+}  // namespace tumbril::core
 
 #endif

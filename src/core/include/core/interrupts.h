@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 
+namespace tumbril::core {
+
 // The signal that arrived first, 0 before any. Lock-free, so the handler may write it and any
 // thread may read it.
 extern std::atomic<int> pending_interrupt;
@@ -36,5 +38,7 @@ void in_slices(size_t count, Pass pass) {
         pass(begin, count - begin < interrupt_slice ? count : begin + interrupt_slice);
     }
 }
+
+}  // namespace tumbril::core
 
 #endif

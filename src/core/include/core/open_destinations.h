@@ -5,6 +5,8 @@
 
 #include "core/destination.h"
 
+namespace tumbril::core {
+
 // Hands the destination to the failure path until it is closed; it must stay where it is.
 void register_open_destination(Destination& out);
 // Flushes and closes it (a standard stream is only flushed). Failure 38 when the system
@@ -15,5 +17,7 @@ void flush_open_destinations_quietly();
 // For the failure path: the descriptors of the open files closed, so every line written
 // reaches the system.
 void close_open_files();
+
+}  // namespace tumbril::core
 
 #endif

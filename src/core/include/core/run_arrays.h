@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+namespace tumbril::core {
+
 // What the run may still allocate. The allowance is measured on first use.
 struct MemoryBudget {
     std::optional<uint64_t> allowance;  // bytes the process may use in all
@@ -52,5 +54,7 @@ RunArray<T> allocate_run_array(MemoryBudget& budget, uint64_t count) {
     array.count = array.memory ? static_cast<size_t>(count) : 0;
     return array;
 }
+
+}  // namespace tumbril::core
 
 #endif

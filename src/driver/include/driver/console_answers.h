@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <string>
 
+namespace tumbril::driver {
+
 // One integer answer from `in`, starting at a new line and passing over lines of blanks;
 // counts the lines it consumed. The outcome is never `blank`; at the end of input it is
 // failure 24, on a read error 39.
-AnswerOutcome read_answer(LineReader& in, size_t& lines_consumed);
+AnswerOutcome read_answer(core::LineReader& in, size_t& lines_consumed);
 
 // The dialogue's forms. Each shows the console's output first, since the prompt must be on
 // the screen before the program waits, and ends the program with its report on a failure
@@ -22,5 +24,7 @@ AnswerOutcome read_answer(LineReader& in, size_t& lines_consumed);
 bool read_integer_answer(Console& console, int32_t& variable);
 // One whole line, whatever it holds.
 std::string read_answer_line(Console& console);
+
+}  // namespace tumbril::driver
 
 #endif

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::driver {
+
 // The version, as the build knows it.
 std::string_view program_version();
 // What --help (or -h) and --version (or -V) print, lines ending with LF.
@@ -17,5 +19,7 @@ std::string version_text();
 // returns the exit status (0; failure 38, unit -1, ends the program when standard output cannot
 // be written). Otherwise nothing.
 std::optional<int> run_option(int argument_count, char** arguments);
+
+}  // namespace tumbril::driver
 
 #endif

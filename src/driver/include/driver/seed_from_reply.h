@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tumbril::driver {
+
 struct SeedPair {
     uint32_t first;
     uint32_t second;
@@ -12,5 +14,7 @@ struct SeedPair {
 // A nonzero 32-bit integer (blanks and tabs around it allowed) is mixed into a pair; any
 // other reply gives (0, 0), the standard sequence.
 SeedPair seed_from_reply(std::string_view reply);
+
+}  // namespace tumbril::driver
 
 #endif

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 inline constexpr double convergence_tolerance = 0.00001;
 
 // Where automatic mode stands: the checks made so far and the throws of the next run.
@@ -21,6 +23,8 @@ struct Convergence {
 // After compute_probabilities: true when another run of the trial loop is due (the window is
 // then moved on); writes the progress line to the console in automatic mode.
 bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       Destination& console);
+                       core::Destination& console);
+
+}  // namespace tumbril::engine
 
 #endif

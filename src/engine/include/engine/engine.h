@@ -5,6 +5,8 @@
 
 #include "engine/trial_loop.h"
 
+namespace tumbril::engine {
+
 // What the results files need beyond the tables: the smallest probability above zero of each
 // table, which gets a bar of three.
 struct EngineResult {
@@ -15,5 +17,7 @@ struct EngineResult {
 // The whole engine on the context's settings and tables: the trial loop, the probabilities and
 // the checks until finished.
 EngineResult run_engine(TrialContext& context);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -8,20 +8,22 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // The current throw: faces[i] is die i + 1, each from 1 to F once generated.
 struct DiceThrow {
-    RunArray<int32_t> faces;
+    core::RunArray<int32_t> faces;
 };
 
 // The at-least tables hold k = 1 .. F at [k - 1]; the sum tables hold s = N .. N * F at
 // [s - N]. The count tables start as zeros and are never cleared.
 struct Tallies {
-    RunArray<int32_t> at_least_counts;
-    RunArray<double> at_least_probabilities;
-    RunArray<double> previous_at_least_probabilities;
-    RunArray<int32_t> sum_counts;
-    RunArray<double> sum_probabilities;
-    RunArray<double> previous_sum_probabilities;
+    core::RunArray<int32_t> at_least_counts;
+    core::RunArray<double> at_least_probabilities;
+    core::RunArray<double> previous_at_least_probabilities;
+    core::RunArray<int32_t> sum_counts;
+    core::RunArray<double> sum_probabilities;
+    core::RunArray<double> previous_sum_probabilities;
 };
 
 struct RunTables {
@@ -33,6 +35,8 @@ struct RunTables {
 // at-least tables, the three sum tables. Sizes follow wrapping 32-bit arithmetic, so answers
 // beyond any array meet failure 179 (2^32 bytes or more) before 41 (memory the process cannot
 // have). Every array reads as zeros.
-RunTables allocate_run_tables(const RunSettings& settings, MemoryBudget& budget);
+RunTables allocate_run_tables(const RunSettings& settings, core::MemoryBudget& budget);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tumbril::engine {
+
 enum class Mode : int32_t { statistical = 0, systematic = 1 };
 
 struct RunSettings {
@@ -18,5 +20,7 @@ struct RunSettings {
 
 // Throws per batch of automatic mode, and its first number of throws.
 inline constexpr int32_t batch_size = 10000;
+
+}  // namespace tumbril::engine
 
 #endif

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tumbril::engine {
+
 // The throws first .. last (both included, numbered from 1 over the whole run) of one run of
 // the trial loop; none when last is below first.
 struct TrialWindow {
@@ -23,8 +25,8 @@ struct TrialWindow {
 // What one thread of a statistical run counts into besides the run's tables: allocated on
 // first use out of the run's budget, all zeros between runs of the trial loop.
 struct ThreadScratch {
-    RunArray<int32_t> lane_copies;  // each lane's own copy of small tables
-    RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
+    core::RunArray<int32_t> lane_copies;  // each lane's own copy of small tables
+    core::RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
 };
 
 // What every run of the trial loop works on, made once per run of the program.
@@ -32,8 +34,8 @@ struct TrialContext {
     const RunSettings& settings;
     RunTables& tables;
     RandomSource& random;  // goes on unbroken across the runs of the loop
-    Destination& console;  // the echo of systematic mode
-    MemoryBudget& budget;  // the threads' stacks and own tables come out of it
+    core::Destination& console;  // the echo of systematic mode
+    core::MemoryBudget& budget;  // the threads' stacks and own tables come out of it
     // Threads a statistical run may use; a run uses no more than its work pays for, a thread
     // for every `reals_per_thread` reals. The results are the same for every number.
     int thread_limit = 1;
@@ -49,5 +51,7 @@ void run_trials(TrialContext& context, TrialWindow window);
 // The literal loop the fast paths are tested against: next_combination and echo_combination,
 // or random_throw; then tally_throw.
 void run_trials_plain(TrialContext& context, TrialWindow window);
+
+}  // namespace tumbril::engine
 
 #endif

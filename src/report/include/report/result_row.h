@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tumbril::report {
+
 // Rounded 3 x p / m, with p the row's probability and m the table's smallest positive one;
 // at most the 2000 "x" a row can hold.
 int32_t bar_length(double probability, double smallest);
@@ -20,5 +22,7 @@ size_t format_result_row(char* out, int32_t value, int32_t count, double probabi
 // tested against.
 void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
                        double smallest);
+
+}  // namespace tumbril::report
 
 #endif

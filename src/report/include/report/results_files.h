@@ -9,10 +9,12 @@
 #include "engine/settings.h"
 #include "engine/run_tables.h"
 
+namespace tumbril::report {
+
 
 struct ResultsFiles {
-    Destination at_least;  // results.txt, unit 20
-    Destination sum;       // sum_results.txt, unit 30
+    core::Destination at_least;  // results.txt, unit 20
+    core::Destination sum;       // sum_results.txt, unit 30
 };
 
 // Creates or replaces results.txt, then sum_results.txt, each with its header line, and hands
@@ -20,9 +22,11 @@ struct ResultsFiles {
 void open_results_files(ResultsFiles& files);
 // All rows of sum_results.txt, then all rows of results.txt; each bar is scaled by its
 // table's smallest probability above zero.
-void write_results(ResultsFiles& files, const RunSettings& settings, const Tallies& tallies,
-                   const EngineResult& found);
+void write_results(ResultsFiles& files, const engine::RunSettings& settings, const engine::Tallies& tallies,
+                   const engine::EngineResult& found);
 // Writes out both files and closes them (normal end); 38 on a lost write.
 void close_results_files(ResultsFiles& files);
+
+}  // namespace tumbril::report
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tumbril::text {
+
 enum class ElementKind : uint8_t { text, integer, fixed, skip, group };
 
 struct LayoutElement {
@@ -27,5 +29,7 @@ extern const LineLayout echo_layout;      // group of 1000 (skip 1, integer 3)
 extern const LineLayout progress_layout;  // text 13, skip, integer 5, skip, text 10, skip, real 9.8
 extern const LineLayout row_layout;       // group of 2 (skip 1, integer 20), skip, real 20.1,
                                           // skip 19, text 1, skip, text 1 x 2000
+
+}  // namespace tumbril::text
 
 #endif

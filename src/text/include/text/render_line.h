@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::text {
+
 // One value handed to a field: a text, a 32-bit integer or a double.
 struct FieldValue {
     ElementKind kind;
@@ -27,7 +29,9 @@ inline FieldValue real_value(double x) { return {ElementKind::fixed, {}, 0, x}; 
 void render_lines(std::string& text, const LineLayout& layout, std::span<const FieldValue> values,
                   bool stay_on_line);
 // The same, handed to a destination.
-void render_line(Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
+void render_line(core::Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
                  bool stay_on_line);
+
+}  // namespace tumbril::text
 
 #endif
