@@ -5,7 +5,9 @@ namespace tumbril::driver {
 
 namespace {
 
-[[noreturn]] void fail_on_console_input(core::Failure failure) { core::fail_on_unit(failure, -4, "CONIN$"); }
+[[noreturn]] void fail_on_console_input(core::Failure failure) {
+    core::fail_on_unit(failure, -4, "CONIN$");
+}
 
 core::Failure input_failure(const core::LineReader& in) {
     return in.error != 0 ? core::Failure::read_error : core::Failure::end_of_input;

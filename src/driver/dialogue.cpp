@@ -80,7 +80,8 @@ void run_dialogue(Console& console, engine::RunSettings& settings, std::string& 
         if (beyond_any_array(dice, faces)) return;
         if (outside_domain(dice, faces)) {
             say(console, invalid_values_line);
-        } else if (settings.mode == engine::Mode::systematic && too_many_combinations(faces, dice)) {
+        } else if (settings.mode == engine::Mode::systematic &&
+                   too_many_combinations(faces, dice)) {
             say(console, too_many_combinations_line);
         } else {
             return;

@@ -164,14 +164,16 @@ void tally_block(const Enumeration& e, Tallies& t) {
 
 void echo_block(Enumeration& e, core::Destination& out) {
     if (e.whole) {
-        core::destination_write_direct(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
+        core::destination_write_direct(out, e.block.data(),
+                                       static_cast<size_t>(e.lines * e.line_length));
         return;
     }
     for (int64_t first = 1; first <= e.faces; first += e.lines) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        core::destination_write_direct(out, e.block.data(), static_cast<size_t>(count * e.line_length));
+        core::destination_write_direct(out, e.block.data(),
+                                       static_cast<size_t>(count * e.line_length));
         core::check_interrupt();
     }
 }

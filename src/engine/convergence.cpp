@@ -13,7 +13,8 @@ namespace tumbril::engine {
 namespace {
 
 // The largest |a - b| over the table; differences that are not numbers are passed over.
-double largest_difference(const core::RunArray<double>& current, const core::RunArray<double>& previous) {
+double largest_difference(const core::RunArray<double>& current,
+                          const core::RunArray<double>& previous) {
     double largest = 0.0;
     core::in_slices(current.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -31,8 +32,9 @@ void copy_table(const core::RunArray<double>& to, const core::RunArray<double>& 
 }
 
 void write_progress_line(core::Destination& console, int32_t iteration, double at_least_error) {
-    const text::FieldValue values[] = {text::text_value(">> Iterazione "), text::integer_value(iteration),
-                                 text::text_value("Error = "), text::real_value(at_least_error)};
+    const text::FieldValue values[] = {
+        text::text_value(">> Iterazione "), text::integer_value(iteration),
+        text::text_value("Error = "), text::real_value(at_least_error)};
     text::render_line(console, text::progress_layout, values, false);
     // Someone watching a terminal wants to see each batch announced as it starts.
     if (console.interactive) core::destination_flush(console);

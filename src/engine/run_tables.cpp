@@ -18,7 +18,8 @@ RunTables allocate_run_tables(const RunSettings& settings, core::MemoryBudget& b
     tables.dice.faces = core::allocate_run_array<int32_t>(budget, dice);
     tables.tallies.at_least_counts = core::allocate_run_array<int32_t>(budget, faces);
     tables.tallies.at_least_probabilities = core::allocate_run_array<double>(budget, faces);
-    tables.tallies.previous_at_least_probabilities = core::allocate_run_array<double>(budget, faces);
+    tables.tallies.previous_at_least_probabilities =
+        core::allocate_run_array<double>(budget, faces);
     tables.tallies.sum_counts = core::allocate_run_array<int32_t>(budget, sums);
     tables.tallies.sum_probabilities = core::allocate_run_array<double>(budget, sums);
     tables.tallies.previous_sum_probabilities = core::allocate_run_array<double>(budget, sums);

@@ -57,8 +57,9 @@ void create_file(core::Destination& file, int unit, const char* name) {
 }
 
 void write_header(core::Destination& file, std::string_view first_heading) {
-    const text::FieldValue values[] = {text::text_value(first_heading), text::text_value("Casi ottenuti"),
-                                 text::text_value("Probabilit\xE0"), text::text_value("Punteggio")};
+    const text::FieldValue values[] = {
+        text::text_value(first_heading), text::text_value("Casi ottenuti"),
+        text::text_value("Probabilit\xE0"), text::text_value("Punteggio")};
     text::render_line(file, text::header_layout, values, false);
     // Written at once: the file holds its header while the trials run.
     core::destination_flush(file);
@@ -82,8 +83,8 @@ void open_results_files(ResultsFiles& files) {
     write_header(files.sum, "Somma");
 }
 
-void write_results(ResultsFiles& files, const engine::RunSettings& settings, const engine::Tallies& tallies,
-                   const engine::EngineResult& found) {
+void write_results(ResultsFiles& files, const engine::RunSettings& settings,
+                   const engine::Tallies& tallies, const engine::EngineResult& found) {
     write_rows(files.sum, settings.dice_count, tallies.sum_counts.span(),
                tallies.sum_probabilities.span(), found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write

@@ -73,8 +73,8 @@ void render_lines(std::string& text, const LineLayout& layout, std::span<const F
     if (!stay_on_line) text.append("\r\n");
 }
 
-void render_line(core::Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
-                 bool stay_on_line) {
+void render_line(core::Destination& out, const LineLayout& layout,
+                 std::span<const FieldValue> values, bool stay_on_line) {
     std::string text;
     render_lines(text, layout, values, stay_on_line);
     core::destination_append(out, text.data(), text.size());

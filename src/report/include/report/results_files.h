@@ -22,8 +22,8 @@ struct ResultsFiles {
 void open_results_files(ResultsFiles& files);
 // All rows of sum_results.txt, then all rows of results.txt; each bar is scaled by its
 // table's smallest probability above zero.
-void write_results(ResultsFiles& files, const engine::RunSettings& settings, const engine::Tallies& tallies,
-                   const engine::EngineResult& found);
+void write_results(ResultsFiles& files, const engine::RunSettings& settings,
+                   const engine::Tallies& tallies, const engine::EngineResult& found);
 // Writes out both files and closes them (normal end); 38 on a lost write.
 void close_results_files(ResultsFiles& files);
 

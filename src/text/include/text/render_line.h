@@ -29,8 +29,8 @@ inline FieldValue real_value(double x) { return {ElementKind::fixed, {}, 0, x}; 
 void render_lines(std::string& text, const LineLayout& layout, std::span<const FieldValue> values,
                   bool stay_on_line);
 // The same, handed to a destination.
-void render_line(core::Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
-                 bool stay_on_line);
+void render_line(core::Destination& out, const LineLayout& layout,
+                 std::span<const FieldValue> values, bool stay_on_line);
 
 }  // namespace tumbril::text
 
