@@ -31,6 +31,19 @@ constexpr CatalogueEntry catalogue[] = {
     {Failure::interrupt, "program aborting due to %s event"},
 };
 
+struct InterruptEntry {
+    Interrupt interrupt;
+    const char* event;  // the "%s" of failure 200
+    int exit_status;
+};
+
+// An interrupted run is not a success, so control-C ends with the shell's 128 + SIGINT.
+constexpr InterruptEntry interrupt_catalogue[] = {
+    {Interrupt::control_c, "control-C", 130},
+    {Interrupt::control_break, "control-BREAK", 1},
+    {Interrupt::window_close, "window-CLOSE", 2},
+};
+
 // Fills "%d" with the unit and "%s" with the file name.
 void fill_message(std::string& out, const char* message, int unit, std::string_view file) {
     for (const char* p = message; *p != '\0'; ++p) {
@@ -76,5 +89,12 @@ void fail_on_unit(Failure failure, int unit, std::string_view file) {
 }
 
 void fail(Failure failure) { fail_on_unit(failure, 0, ""); }
+
+void fail_on_interrupt(Interrupt interrupt) {
+    InterruptEntry entry = interrupt_catalogue[0];
+    for (const InterruptEntry& e : interrupt_catalogue)
+        if (e.interrupt == interrupt) entry = e;
+    end_with_report(failure_report_text(Failure::interrupt, 0, entry.event), entry.exit_status);
+}
 
 }  // namespace tumbril::core

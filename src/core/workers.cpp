@@ -2,6 +2,8 @@
 // costs a worker, never the run.
 #include "core/workers.h"
 
+#include "core/interrupts.h"
+
 #include <csignal>
 #include <malloc.h>
 #include <pthread.h>
@@ -33,7 +35,7 @@ struct InterruptsStayHere {
     InterruptsStayHere() {
         sigset_t mask;
         sigemptyset(&mask);
-        for (int signal_number : {SIGINT, SIGQUIT, SIGHUP}) sigaddset(&mask, signal_number);
+        add_interrupt_signals(mask);
         pthread_sigmask(SIG_BLOCK, &mask, &old_mask);
     }
     ~InterruptsStayHere() { pthread_sigmask(SIG_SETMASK, &old_mask, nullptr); }

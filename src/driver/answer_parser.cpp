@@ -1,6 +1,7 @@
 // The free-form integer answer: what one line of input gives.
 #include "driver/answer_parser.h"
 
+#include "driver/blanks.h"
 #include "driver/parse_int32.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ constexpr Outcome unchanged{Outcome::unchanged};
 constexpr core::Failure syntax_error = core::Failure::syntax_error;
 constexpr core::Failure conversion_error = core::Failure::conversion_error;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) {

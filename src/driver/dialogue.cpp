@@ -1,6 +1,7 @@
 // The questions of the dialogue, asked until the answers make a run the program can do.
 #include "driver/dialogue.h"
 
+#include "core/run_arrays.h"
 #include "driver/console_answers.h"
 #include "engine/powers.h"
 #include "text/layouts.h"
@@ -48,9 +49,12 @@ bool too_many_combinations(int32_t faces, int32_t dice) {
     return engine::power_up_to(faces, dice, int32_max) > int32_max;
 }
 
-// Arrays this large cannot be had: the allocation reports it, so the answers stand.
+// Arrays this large cannot be had: the allocation reports it, so the answers stand. The throw
+// holds a 32-bit face per die, the at-least tables a double per face.
 bool beyond_any_array(int32_t dice, int32_t faces) {
-    return dice >= 1073741824 || faces >= 536870912;
+    constexpr auto limit = static_cast<int64_t>(core::array_byte_limit);
+    return int64_t{dice} * int64_t{sizeof(int32_t)} >= limit ||
+           int64_t{faces} * int64_t{sizeof(double)} >= limit;
 }
 
 bool outside_domain(int32_t dice, int32_t faces) {

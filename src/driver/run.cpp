@@ -55,10 +55,11 @@ void open_console(Console& console, core::MemoryBudget& budget) {
     core::register_open_destination(console.output);
 }
 
+// The version in the banner is the project's own, as --version shows it.
 void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
         " ==============================================================================\r\n"
-        "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
+        "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
         " ==============================================================================\r\n";
     core::destination_append(console, banner.data(), banner.size());
 }

@@ -3,19 +3,12 @@
 // reply keeps the standard sequence of the seed (0, 0).
 #include "driver/seed_from_reply.h"
 
+#include "driver/blanks.h"
 #include "driver/parse_int32.h"
 
 namespace tumbril::driver {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 uint64_t mix64(uint64_t x) {
     uint64_t z = x + 0x9E3779B97F4A7C15ull;

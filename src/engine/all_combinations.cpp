@@ -13,6 +13,7 @@
 #include "core/interrupts.h"
 #include "engine/combinations.h"
 #include "engine/powers.h"
+#include "text/layouts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,10 +25,18 @@ namespace {
 
 constexpr int64_t block_limit = 64 * 1024;  // bytes of echo per block; bench/echo_bench.cpp
 
+// The echo's measures come from its layout; the fields below are written four bytes at a time.
+namespace echo = text::echo_geometry;
+constexpr int columns = echo::columns_per_die;
+static_assert(echo::face_width == 3 && columns == 4, "put_field writes a blank and 3 digits");
+
+// The bytes of an echo line of `dice` dice (at most a line's dice), its line end included.
+constexpr int64_t echo_line_length(int64_t dice) { return columns * dice + 2; }
+
 // The echo field of one die: a blank and the face right-aligned in three columns, or "***".
 void put_field(char* at, int32_t face) {
-    if (face >= 1000) {
-        std::memcpy(at, " ***", 4);
+    if (face >= 1000) {  // beyond three digits
+        std::memcpy(at, " ***", columns);
         return;
     }
     at[0] = ' ';
@@ -39,7 +48,7 @@ void put_field(char* at, int32_t face) {
 struct Enumeration {
     int32_t dice = 0, faces = 0;
     int32_t inner = 0;          // k
-    int64_t line_length = 0;    // 4 N + 2
+    int64_t line_length = 0;    // echo_line_length(N)
     int64_t lines = 0;          // lines in the block
     bool whole = false;         // the block holds every combination of the inner dice
     std::vector<char> block;
@@ -49,17 +58,17 @@ struct Enumeration {
     int32_t outer_sum = 0, outer_highest = 0;
 };
 
-// The one combination of one face (any number of dice, 1000 to a line) or of no dice.
+// The one combination of one face (any number of dice, a line's dice to a line) or of no dice.
 void echo_all_ones(int32_t dice, core::Destination& out) {
-    char line[4 * 1000 + 2];
-    for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
-    std::memcpy(line + 4000, "\r\n", 2);
+    char line[echo_line_length(echo::dice_per_line)];
+    for (int i = 0; i < echo::dice_per_line; ++i) put_field(line + columns * i, 1);
+    std::memcpy(line + columns * echo::dice_per_line, "\r\n", 2);
     int32_t left = dice;
-    for (; left > 1000; left -= 1000) {
+    for (; left > echo::dice_per_line; left -= echo::dice_per_line) {
         core::destination_append(out, line, sizeof line);
         core::check_interrupt();
     }
-    core::destination_append(out, line, static_cast<size_t>(4 * left));
+    core::destination_append(out, line, static_cast<size_t>(columns * left));
     core::destination_append(out, "\r\n", 2);
 }
 
@@ -73,18 +82,18 @@ void fill_in_slices(std::span<int32_t> dice, int32_t face) {
 // Rewrites the fields of outer dice 0 .. last, side by side in a line, in every line: one
 // pass over the block whatever the number of fields (a 32-bit store for the usual one).
 void set_outer_fields(Enumeration& e, int32_t last) {
-    char* at = e.block.data() + 4 * e.inner;
-    char fields[4 * 32];
-    for (int32_t i = 0; i <= last; ++i) put_field(fields + 4 * i, e.outer[i]);
-    const size_t width = 4 * static_cast<size_t>(last + 1);
+    char* at = e.block.data() + columns * e.inner;
+    char fields[columns * 32];
+    for (int32_t i = 0; i <= last; ++i) put_field(fields + columns * i, e.outer[i]);
+    const size_t width = columns * static_cast<size_t>(last + 1);
     // Locals, not the record's fields: a store through a char pointer could change those, and
     // they would be read again at every line.
     const int64_t length = e.line_length, lines = e.lines;
     char* const end = at + lines * length;
-    if (width == 4) {
+    if (width == columns) {
         uint32_t field;
-        std::memcpy(&field, fields, 4);
-        for (char* line = at; line != end; line += length) std::memcpy(line, &field, 4);
+        std::memcpy(&field, fields, columns);
+        for (char* line = at; line != end; line += length) std::memcpy(line, &field, columns);
         return;
     }
     // Fixed-size copies, which the compiler makes plain stores of (a call to copy a few
@@ -93,13 +102,13 @@ void set_outer_fields(Enumeration& e, int32_t last) {
     std::memcpy(field, fields, width);
     const int32_t count = last + 1;
     for (char* line = at; line != end; line += length)
-        for (int32_t i = 0; i < count; ++i) std::memcpy(line + 4 * i, &field[i], 4);
+        for (int32_t i = 0; i < count; ++i) std::memcpy(line + columns * i, &field[i], columns);
 }
 
 void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     e.dice = dice;
     e.faces = faces;
-    e.line_length = 4 * int64_t{dice} + 2;
+    e.line_length = echo_line_length(dice);
     e.inner = echo_block_inner_dice(dice, faces);
     int64_t combinations = 1;
     for (int32_t i = 0; i < e.inner; ++i) combinations *= faces;
@@ -121,8 +130,9 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     std::fill(inner_faces, inner_faces + e.inner, 1);
     for (int64_t j = 0; j < e.lines; ++j) {
         char* line = e.block.data() + j * e.line_length;
-        for (int32_t i = 0; i < dice; ++i) put_field(line + 4 * i, i < e.inner ? inner_faces[i] : 1);
-        std::memcpy(line + 4 * dice, "\r\n", 2);
+        for (int32_t i = 0; i < dice; ++i)
+            put_field(line + columns * i, i < e.inner ? inner_faces[i] : 1);
+        std::memcpy(line + columns * dice, "\r\n", 2);
         if (e.whole) odometer_step({inner_faces, static_cast<size_t>(e.inner)}, faces);
     }
     if (!e.whole) return;
@@ -193,7 +203,7 @@ bool next_outer(Enumeration& e) {
 }  // namespace
 
 int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
-    const int64_t line_length = 4 * int64_t{dice} + 2;
+    const int64_t line_length = echo_line_length(dice);
     int64_t combinations = 1;
     int32_t inner = 0;
     while (inner < dice && combinations * faces * line_length <= block_limit) {

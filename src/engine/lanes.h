@@ -10,6 +10,7 @@
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 
+#include "core/interrupt_cadence.h"
 #include "engine/random_source.h"
 
 #include <atomic>
@@ -19,6 +20,10 @@
 namespace tumbril::engine {
 
 constexpr int lane_count = 16;
+// The interrupt cadences count the lanes' work in sixteenths; the extremes' sums stay exact in
+// a double for chunks of that many steps.
+static_assert(lane_count * core::dice_per_lane_between_looks == core::reals_between_looks);
+static_assert(core::dice_per_lane_between_looks <= int64_t{1} << 16);
 
 // The state of every lane.
 struct LaneStates {
@@ -68,13 +73,13 @@ RandomSource lane_state(const LaneStates& lanes, int lane);
 
 // Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
 void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-// Each lane takes `steps` steps (at most 65536); highest[l] and sum[l] get the largest face
-// and the sum of the faces of lane l.
+// Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l] get
+// the largest face and the sum of the faces of lane l.
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every 65536 dice, and returns at once when it is up (the lanes
-// and counts are then of no use: the caller stops too).
+// Looks at the interrupt flag every core::dice_per_lane_between_looks dice, and returns at
+// once when it is up (the lanes and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 

@@ -1,4 +1,5 @@
 // The lanes in plain C++, for processors without AVX2: integer steps, one lane after another.
+#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "lanes_portable.h"
 
@@ -103,7 +104,7 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 highest[i] = f > highest[i] ? f : highest[i];
                 sum[i] += f;
             }
-            if (++dice_since_check == 65536) {
+            if (++dice_since_check == core::dice_per_lane_between_looks) {
                 dice_since_check = 0;
                 if (core::interrupt_pending()) return store(l, lanes);  // the caller stops
             }

@@ -4,6 +4,7 @@
 // it took 1.98 ns a face; the lanes keeping their own extremes take 0.69 ns.
 #include "throw_extremes.h"
 
+#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace tumbril::engine {
 
 namespace {
 
-// Steps a lane takes in one chunk: 2^20 faces between looks at the interrupt flag.
-constexpr int64_t steps_per_chunk = 65536;
+// Steps a lane takes in one chunk, between looks at the interrupt flag.
+constexpr int64_t steps_per_chunk = core::dice_per_lane_between_looks;
 
 void add_face(Extremes& found, int32_t face) {
     found.highest = std::max(found.highest, face);

@@ -7,6 +7,7 @@
 // into the run's tables.
 #include "throws_across_threads.h"
 
+#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "core/workers.h"
 #include "counting_plan.h"
@@ -22,11 +23,12 @@ namespace tumbril::engine {
 
 namespace {
 
-// Dice per lane and chunk: a chunk is about 2^20 reals, about a millisecond, between looks
-// at the interrupt flag; the jumps to the lanes' starts then cost well under 1%. Throws into
-// tables beyond the caches wait for memory at every count: a sixteenth of that.
-constexpr int64_t dice_per_lane_chunk = 65536;
-constexpr int64_t dice_per_lane_chunk_beyond_caches = 4096;
+// Dice per lane and chunk: a chunk is the work between looks at the interrupt flag; the jumps
+// to the lanes' starts then cost well under 1%. Throws into tables beyond the caches wait for
+// memory at every count, and take chunks of their own cadence.
+constexpr int64_t dice_per_lane_chunk = core::dice_per_lane_between_looks;
+constexpr int64_t dice_per_lane_chunk_beyond_caches =
+    core::dice_per_lane_between_looks_beyond_caches;
 constexpr size_t entries_within_caches = size_t{1} << 18;
 
 // The throws of one range, on the calling thread: chunks through the lanes, then the last

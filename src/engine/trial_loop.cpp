@@ -3,6 +3,7 @@
 #include "engine/trial_loop.h"
 
 #include "all_combinations.h"
+#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "engine/combinations.h"
 #include "engine/powers.h"
@@ -16,8 +17,6 @@ namespace tumbril::engine {
 
 namespace {
 
-// Throws between two looks at the interrupt flag in the literal loop.
-constexpr int64_t interrupt_check_interval = 4096;
 
 // True when the window is the whole enumeration, throws 1 .. F^N.
 bool is_every_combination(const RunSettings& settings, TrialWindow window) {
@@ -35,7 +34,7 @@ void run_trials_plain(TrialContext& context, TrialWindow window) {
     const std::span<int32_t> dice = context.tables.dice.faces.span();
     // 64-bit so that a last throw of 2147483647 does not wrap the counter.
     for (int64_t trial = window.first; trial <= window.last; ++trial) {
-        if ((trial & (interrupt_check_interval - 1)) == 0) core::check_interrupt();
+        if ((trial & (core::plain_throws_between_looks - 1)) == 0) core::check_interrupt();
         if (systematic) {
             next_combination(dice, face_count, static_cast<int32_t>(trial));
             echo_combination(context.console, dice);

@@ -8,7 +8,8 @@
 
 namespace tumbril::core {
 
-// The failure numbers; each is also the exit status of its report.
+// The failure numbers; each is also the exit status of its report, but for the interrupts'
+// (below).
 enum class Failure : int {
     access_denied = 9,       // a results file: permission to access file denied
     end_of_input = 24,       // no further line of standard input
@@ -27,6 +28,10 @@ enum class Failure : int {
 };
 
 constexpr int failure_number(Failure failure) { return static_cast<int>(failure); }
+
+// The console's interrupts. Each ends with the report of failure 200 naming its event, and
+// with an exit status of its own that is no failure number (1, 2 and 130 are taken).
+enum class Interrupt { control_c, control_break, window_close };
 // The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
 // event) where it has them.
 const char* failure_message(Failure failure);
@@ -37,6 +42,8 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
+// The report of an interrupt, ended with the interrupt's exit status.
+[[noreturn]] void fail_on_interrupt(Interrupt interrupt);
 // Flushes every open destination, writes the report to standard error in one piece, closes
 // the open files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status);

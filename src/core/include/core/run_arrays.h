@@ -25,13 +25,16 @@ bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);
 // Any allocation that cannot be satisfied ends the program with failure 41.
 void install_memory_failure_handler();
 
+// No array of the run may take this many bytes or more (failure 179).
+inline constexpr uint64_t array_byte_limit = uint64_t{1} << 32;
+
 // Unmaps what allocate_run_memory mapped.
 struct RunMemoryRelease {
     size_t bytes = 0;
     void operator()(void* memory) const;
 };
-// Zeroed memory for count elements of `element_size` bytes: failure 179 from 2^32 bytes on,
-// 41 when the budget or the system cannot give it; empty for 0 bytes. Untouched pages stay
+// Zeroed memory for count elements of `element_size` bytes: failure 179 from array_byte_limit
+// on, 41 when the budget or the system cannot give it; empty for 0 bytes. Untouched pages stay
 // untouched.
 std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget, uint64_t count,
                                                             uint64_t element_size);

@@ -22,6 +22,21 @@ struct LineLayout {
     int count;
 };
 
+// The measures of the echo line and of a results row: the layouts below are made of them, and
+// the direct writers (the enumeration's echo blocks, the rows formatted in place) follow them.
+namespace echo_geometry {
+inline constexpr int face_width = 3;                  // an integer field after a blank
+inline constexpr int columns_per_die = 1 + face_width;
+inline constexpr int dice_per_line = 1000;
+}  // namespace echo_geometry
+namespace row_geometry {
+inline constexpr int integer_width = 20;  // the value and the count, each after a blank
+inline constexpr int percentage_width = 20;
+inline constexpr int percentage_digits = 1;  // after a blank
+inline constexpr int gap_before_percent_sign = 19;
+inline constexpr int longest_bar = 2000;  // "x" fields, after the "%" and a blank
+}  // namespace row_geometry
+
 // The program's layouts.
 extern const LineLayout prompt_layout;    // text 44
 extern const LineLayout header_layout;    // text 20, six times
