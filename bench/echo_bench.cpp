@@ -44,7 +44,7 @@ void literal_echo(benchmark::State& state) {
         e.clear_counts();
         run_trials_plain(e.context, {1, combinations});
     }
-    destination_flush(e.console.out);
+    e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 
@@ -54,7 +54,7 @@ void block_echo(benchmark::State& state) {
         e.clear_counts();
         all_combinations(e.tallies(), e.dice(), echo_faces, e.console.out);
     }
-    destination_flush(e.console.out);
+    e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 

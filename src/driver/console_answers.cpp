@@ -26,7 +26,7 @@ AnswerOutcome read_answer(core::LineReader& in, size_t& lines_consumed) {
 }
 
 bool read_integer_answer(Console& console, int32_t& variable) {
-    core::destination_flush(console.output);
+    console.output.flush();
     size_t lines = 0;
     const AnswerOutcome outcome = read_answer(console.input, lines);
     if (outcome.kind == AnswerOutcome::failure) fail_on_console_input(outcome.cause);
@@ -36,7 +36,7 @@ bool read_integer_answer(Console& console, int32_t& variable) {
 }
 
 std::string read_answer_line(Console& console) {
-    core::destination_flush(console.output);
+    console.output.flush();
     std::string line;
     if (!core::read_line(console.input, line)) fail_on_console_input(input_failure(console.input));
     return line;

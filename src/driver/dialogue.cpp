@@ -41,7 +41,7 @@ int32_t ask_for_value(Console& console, std::string_view prompt) {
 }
 
 void say(Console& console, std::string_view line) {
-    core::destination_append(console.output, line.data(), line.size());
+    console.output.append(line.data(), line.size());
 }
 
 // F to the power N, computed exactly, is above the 32-bit range.

@@ -2,7 +2,7 @@
 // program's language, with no byte outside ASCII.
 #include "driver/options.h"
 
-#include "core/open_destinations.h"
+#include "core/destination.h"
 
 #include <string>
 
@@ -45,13 +45,9 @@ std::optional<int> run_option(int argument_count, char** arguments) {
         text = version_text();
     else
         return std::nullopt;
-    core::Destination out;
-    out.fd = 1;
-    out.unit = -1;
-    out.name = "CONOUT$";
-    core::register_open_destination(out);
-    core::destination_append(out, text.data(), text.size());
-    core::close_destination(out);
+    core::Destination out = core::Destination::console();
+    out.append(text.data(), text.size());
+    out.close();
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The run, in one pass: banner, dialogue, results files, arrays, trials, rows, end.
 #include "driver/run.h"
 
-#include "core/open_destinations.h"
+#include "core/destination.h"
+#include "core/line_input.h"
 #include "core/interrupts.h"
 #include "core/run_arrays.h"
 #include "core/processors.h"
@@ -45,23 +46,13 @@ void hold_closed_standard_streams() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);
 }
 
-void open_console(Console& console, core::MemoryBudget& budget) {
-    console.input.fd = 0;
-    console.input.budget = &budget;
-    console.output.fd = 1;
-    console.output.unit = -1;
-    console.output.name = "CONOUT$";
-    console.output.interactive = isatty(1) == 1;
-    core::register_open_destination(console.output);
-}
-
 // The version in the banner is the project's own, as --version shows it.
 void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
         " ==============================================================================\r\n"
         "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
         " ==============================================================================\r\n";
-    core::destination_append(console, banner.data(), banner.size());
+    console.append(banner.data(), banner.size());
 }
 
 // The number of throws of the first run of the trial loop, and whether it is automatic mode.
@@ -87,8 +78,8 @@ int run_program(int argument_count, char** arguments) {
     if (const std::optional<int> status = run_option(argument_count, arguments)) return *status;
 
     core::MemoryBudget budget;
-    Console console;
-    open_console(console, budget);
+    Console console{core::LineReader{.fd = 0, .buffer = {}, .budget = &budget},
+                    core::Destination::console()};
     write_banner(console.output);
 
     engine::RunSettings settings;
@@ -101,16 +92,15 @@ int run_program(int argument_count, char** arguments) {
     }
 
     report::ResultsFiles files;
-    report::open_results_files(files);
     engine::RunTables tables = engine::allocate_run_tables(settings, budget);
     choose_trial_count(settings);
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
     engine::TrialContext context{settings, tables, random, console.output, budget, threads};
     const engine::EngineResult found = engine::run_engine(context);
-    report::write_results(files, settings, tables.tallies, found);
+    files.write(settings, tables.tallies, found);
 
-    core::close_destination(console.output);
-    report::close_results_files(files);
+    console.output.close();
+    files.close();
     return 0;
 }
 

@@ -65,11 +65,11 @@ void echo_all_ones(int32_t dice, core::Destination& out) {
     std::memcpy(line + columns * echo::dice_per_line, "\r\n", 2);
     int32_t left = dice;
     for (; left > echo::dice_per_line; left -= echo::dice_per_line) {
-        core::destination_append(out, line, sizeof line);
+        out.append(line, sizeof line);
         core::check_interrupt();
     }
-    core::destination_append(out, line, static_cast<size_t>(columns * left));
-    core::destination_append(out, "\r\n", 2);
+    out.append(line, static_cast<size_t>(columns * left));
+    out.append("\r\n", 2);
 }
 
 // The throw may have hundreds of millions of dice (of one face).
@@ -174,7 +174,7 @@ void tally_block(const Enumeration& e, Tallies& t) {
 
 void echo_block(Enumeration& e, core::Destination& out) {
     if (e.whole) {
-        core::destination_write_direct(out, e.block.data(),
+        out.write_direct(e.block.data(),
                                        static_cast<size_t>(e.lines * e.line_length));
         return;
     }
@@ -182,7 +182,7 @@ void echo_block(Enumeration& e, core::Destination& out) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        core::destination_write_direct(out, e.block.data(),
+        out.write_direct(e.block.data(),
                                        static_cast<size_t>(count * e.line_length));
         core::check_interrupt();
     }
@@ -218,7 +218,7 @@ void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_co
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) core::destination_append(out, "\r\n", 2);
+        if (n == 0) out.append("\r\n", 2);
         else echo_all_ones(n, out);
         if (n > 0) ++tallies.at_least_counts[0];
         ++tallies.sum_counts[0];

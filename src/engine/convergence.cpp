@@ -37,13 +37,13 @@ void write_progress_line(core::Destination& console, int32_t iteration, double a
         text::text_value("Error = "), text::real_value(at_least_error)};
     text::render_line(console, text::progress_layout, values, false);
     // Someone watching a terminal wants to see each batch announced as it starts.
-    if (console.interactive) core::destination_flush(console);
+    if (console.interactive()) console.flush();
 }
 
 void write_limit_line(core::Destination& console) {
     static constexpr char line[] =
         " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate\r\n";
-    core::destination_append(console, line, sizeof line - 1);
+    console.append(line, sizeof line - 1);
 }
 
 // The next batch: the throws after the last run up to iteration x 10000.

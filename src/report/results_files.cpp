@@ -39,19 +39,13 @@ core::Failure open_failure_of(int error) {
     }
 }
 
-void create_file(core::Destination& file, int unit, const char* name) {
-    file.unit = unit;
-    file.name = full_path(name);
+core::Destination create_file(int unit, const char* name) {
+    std::string path = full_path(name);
     for (;;) {
         // A FIFO in the file's place blocks here; an interrupt still ends the run.
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            file.fd = fd;
-            file.whole_lines = true;
-            core::register_open_destination(file);
-            return;
-        }
-        if (errno != EINTR) core::fail_on_unit(open_failure_of(errno), unit, file.name);
+        if (fd >= 0) return core::Destination::results_file(fd, unit, std::move(path));
+        if (errno != EINTR) core::fail_on_unit(open_failure_of(errno), unit, path);
         core::check_interrupt();
     }
 }
@@ -62,41 +56,48 @@ void write_header(core::Destination& file, std::string_view first_heading) {
         text::text_value("Probabilit\xE0"), text::text_value("Punteggio")};
     text::render_line(file, text::header_layout, values, false);
     // Written at once: the file holds its header while the trials run.
-    core::destination_flush(file);
+    file.flush();
 }
 
 void write_rows(core::Destination& file, int32_t first_value, std::span<const int32_t> counts,
                 std::span<const double> probabilities, double smallest) {
     for (size_t i = 0; i < counts.size(); ++i) {
-        char* row = core::destination_reserve(file, result_row_capacity);
-        core::destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
-                                                   counts[i], probabilities[i], smallest));
+        char* row = file.reserve(result_row_capacity);
+        file.commit(format_result_row(row, first_value + static_cast<int32_t>(i), counts[i],
+                                      probabilities[i], smallest));
     }
+}
+
+// The first file holds its header before the second is created, so that a failure to create
+// sum_results.txt leaves results.txt with its header.
+core::Destination create_after_header(core::Destination& previous, std::string_view heading,
+                                      int unit, const char* name) {
+    write_header(previous, heading);
+    return create_file(unit, name);
 }
 
 }  // namespace
 
-void open_results_files(ResultsFiles& files) {
-    create_file(files.at_least, 20, "results.txt");
-    write_header(files.at_least, "Maggiore o uguale di");
-    create_file(files.sum, 30, "sum_results.txt");
-    write_header(files.sum, "Somma");
+ResultsFiles::ResultsFiles()
+    : at_least_(create_file(20, "results.txt")),
+      sum_(create_after_header(at_least_, "Maggiore o uguale di", 30, "sum_results.txt")) {
+    write_header(sum_, "Somma");
 }
 
-void write_results(ResultsFiles& files, const engine::RunSettings& settings,
-                   const engine::Tallies& tallies, const engine::EngineResult& found) {
-    write_rows(files.sum, settings.dice_count, tallies.sum_counts.span(),
+void ResultsFiles::write(const engine::RunSettings& settings, const engine::Tallies& tallies,
+                         const engine::EngineResult& found) {
+    write_rows(sum_, settings.dice_count, tallies.sum_counts.span(),
                tallies.sum_probabilities.span(), found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write
     // failing in it leaves results.txt with its header alone.
-    core::destination_flush(files.sum);
-    write_rows(files.at_least, 1, tallies.at_least_counts.span(),
+    sum_.flush();
+    write_rows(at_least_, 1, tallies.at_least_counts.span(),
                tallies.at_least_probabilities.span(), found.smallest_at_least_probability);
 }
 
-void close_results_files(ResultsFiles& files) {
-    core::close_destination(files.at_least);
-    core::close_destination(files.sum);
+void ResultsFiles::close() {
+    at_least_.close();
+    sum_.close();
 }
 
 }  // namespace tumbril::report

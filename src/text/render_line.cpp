@@ -77,7 +77,7 @@ void render_line(core::Destination& out, const LineLayout& layout,
                  std::span<const FieldValue> values, bool stay_on_line) {
     std::string text;
     render_lines(text, layout, values, stay_on_line);
-    core::destination_append(out, text.data(), text.size());
+    out.append(text.data(), text.size());
 }
 
 }  // namespace tumbril::text

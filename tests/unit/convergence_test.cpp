@@ -24,7 +24,7 @@ struct Fixture {
     Tallies& t = tables.tallies;
     Convergence state{0, {1, batch_size}};
     CapturedOutput console;
-    Fixture() {
+    explicit Fixture(bool interactive = false) : console(interactive) {
         set(t.at_least_probabilities, {1.0, 0.5});
         set(t.sum_probabilities, {0.25, 0.5, 0.25});
     }
@@ -140,11 +140,10 @@ TEST(Convergence, StopsWhenTheThrowCountWouldLeave32Bits) {
 
 // A terminal sees each progress line as the batch it announces starts.
 TEST(Convergence, ProgressLineReachesATerminalAtOnce) {
-    Fixture f;
-    f.console.out.interactive = true;
+    Fixture f{true};
     f.check();
     f.check();
-    EXPECT_EQ(f.console.out.used, 0u) << "nothing left in the buffer";
+    EXPECT_EQ(f.console.out.buffered(), 0u) << "nothing left in the buffer";
     EXPECT_EQ(f.console.take(), ">> Iterazione     2   Error =  *********\r\n");
 }
 

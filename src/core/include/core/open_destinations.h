@@ -7,11 +7,15 @@
 
 namespace tumbril::core {
 
-// Hands the destination to the failure path until it is closed; it must stay where it is.
+// The most destinations open at once: the console, the two results files, and the standard
+// output of --help or --version.
+inline constexpr int most_open_destinations = 4;
+
+// Hands the destination to the failure path; a destination beyond the most that can be open
+// ends the process with a message (a fault of the program, in every build).
 void register_open_destination(Destination& out);
-// Flushes and closes it (a standard stream is only flushed). Failure 38 when the system
-// reports a lost write at the close.
-void close_destination(Destination& out);
+// Takes it back; nothing when it is not there.
+void unregister_open_destination(Destination& out);
 // For the failure path: every open destination flushed quietly, in the order they opened.
 void flush_open_destinations_quietly();
 // For the failure path: the descriptors of the open files closed, so every line written

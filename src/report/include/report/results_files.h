@@ -11,21 +11,22 @@
 
 namespace tumbril::report {
 
+class ResultsFiles {
+public:
+    // Creates or replaces results.txt, then sum_results.txt, each with its header line, and
+    // hands both to the failure path. Failures 9, 29, 30, 42, 43 on creation, 38 on a write.
+    ResultsFiles();
+    // All rows of sum_results.txt, then all rows of results.txt; each bar is scaled by its
+    // table's smallest probability above zero.
+    void write(const engine::RunSettings& settings, const engine::Tallies& tallies,
+               const engine::EngineResult& found);
+    // Writes out both files and closes them (normal end); 38 on a lost write.
+    void close();
 
-struct ResultsFiles {
-    core::Destination at_least;  // results.txt, unit 20
-    core::Destination sum;       // sum_results.txt, unit 30
+private:
+    core::Destination at_least_;  // results.txt, unit 20
+    core::Destination sum_;       // sum_results.txt, unit 30
 };
-
-// Creates or replaces results.txt, then sum_results.txt, each with its header line, and hands
-// both to the failure path. Failures 9, 29, 30, 42, 43 on creation, 38 on a write.
-void open_results_files(ResultsFiles& files);
-// All rows of sum_results.txt, then all rows of results.txt; each bar is scaled by its
-// table's smallest probability above zero.
-void write_results(ResultsFiles& files, const engine::RunSettings& settings,
-                   const engine::Tallies& tallies, const engine::EngineResult& found);
-// Writes out both files and closes them (normal end); 38 on a lost write.
-void close_results_files(ResultsFiles& files);
 
 }  // namespace tumbril::report
 
