@@ -34,8 +34,9 @@ uint64_t v2_margin(const std::string& folder) {
 
 uint64_t v1_margin(const std::string& folder) {
     const std::string stat = file_text(folder + "/memory.stat");
-    uint64_t limit = leading_number(file_text(folder + "/memory.limit_in_bytes")).value_or(unlimited);
-    limit = std::min(limit, keyed_number(stat, "hierarchical_memory_limit").value_or(unlimited));
+    const uint64_t limit =
+        std::min(leading_number(file_text(folder + "/memory.limit_in_bytes")).value_or(unlimited),
+                 keyed_number(stat, "hierarchical_memory_limit").value_or(unlimited));
     if (limit >= v1_no_limit) return unlimited;
     // The usage counts the groups below as well, and so does the "total_" cache.
     std::optional<uint64_t> cache = keyed_number(stat, "total_inactive_file");
@@ -49,7 +50,8 @@ uint64_t control_group_memory_left(std::string_view groups, std::string_view mou
     const std::vector<ControlGroup> lines = parse_control_groups(groups);
     // The controller belongs to one hierarchy: a v1 one when a line names it, else the v2 one.
     bool v1 = false;
-    for (const ControlGroup& group : lines) v1 = v1 || names_controller(group.controllers, "memory");
+    for (const ControlGroup& group : lines)
+        v1 = v1 || names_controller(group.controllers, "memory");
     uint64_t left = unlimited;
     for (const ControlGroup& group : lines) {
         if (v1 ? !names_controller(group.controllers, "memory") : !group.controllers.empty())

@@ -15,8 +15,8 @@ std::optional<uint64_t> leading_number(std::string_view text) {
     const size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return std::nullopt;
     uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (error != std::errc{}) return std::nullopt;
+    const char* const last = text.data() + text.size();
+    if (std::from_chars(text.data() + start, last, value).ec != std::errc{}) return std::nullopt;
     return value;
 }
 

@@ -89,6 +89,7 @@ int control_group_processor_limit(std::string_view groups, const std::string& ro
 
 int usable_processors() {
     const int affinity = affinity_processors();
-    const int quota = control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
+    const int quota =
+        control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
     return quota < affinity ? quota : affinity;
 }
