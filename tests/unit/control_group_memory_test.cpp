@@ -2,6 +2,7 @@
 // lays out its groups, and the arrays' allocation decision that it bounds.
 #include "core/control_group_memory.h"
 #include "core/control_groups.h"
+#include "core/file_numbers.h"
 #include "core/run_arrays.h"
 
 #include "fake_group_folder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,23 @@ const std::string hybrid_groups =
 std::string unified_mounts(const std::string& root) {
     return "30 25 0:26 / " + root + " rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
            "rw,nsdelegate,memory_recursiveprot\n";
+}
+
+// The numbers of the system's files: a value that does not fit, or a word, is no number (and
+// so no limit); a key is a whole word at the start of its line.
+TEST(FileNumbers, LeadingAndKeyedNumbers) {
+    const std::optional<uint64_t> none;
+    EXPECT_EQ(leading_number("123\n"), 123u);
+    EXPECT_EQ(leading_number("  7 kB"), 7u);
+    EXPECT_EQ(leading_number("18446744073709551615"), unlimited);
+    EXPECT_EQ(leading_number("18446744073709551616"), none);
+    EXPECT_EQ(leading_number("max\n"), none);
+    EXPECT_EQ(leading_number("-1\n"), none);
+    EXPECT_EQ(leading_number(""), none);
+    EXPECT_EQ(keyed_number("MemTotal:  5 kB\nMemAvailable:   812 kB\n", "MemAvailable:"), 812u);
+    EXPECT_EQ(keyed_number("inactive_file_x 5\ninactive_file 7", "inactive_file"), 7u);
+    EXPECT_EQ(keyed_number("total_inactive_file 9\n", "inactive_file"), none);
+    EXPECT_EQ(keyed_number("inactive_file\n", "inactive_file"), none);
 }
 
 // The folders of a group under a mount whose root may be a group itself (a container's).
