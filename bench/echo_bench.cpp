@@ -27,10 +27,9 @@ constexpr int64_t bytes_per_pass = int64_t{combinations} * (4 * echo_dice + 2);
 
 // The engine's tables with the console sent to /dev/null.
 struct NullConsoleEngine : EngineFixture {
-    NullConsoleEngine() : EngineFixture(Mode::systematic, echo_dice, echo_faces) {
-        close(console.out.fd);
-        console.out.fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    }
+    NullConsoleEngine()
+        : EngineFixture(Mode::systematic, echo_dice, echo_faces, {}, 1, false,
+                        open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
     // Repeated passes would otherwise carry the 32-bit counts past their limit.
     void clear_counts() {
         std::ranges::fill(tallies().at_least_counts.span(), 0);
@@ -52,7 +51,11 @@ void block_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        all_combinations(e.tallies(), e.dice(), echo_faces, e.console.out);
+        Tallies& t = e.tallies();
+        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+        highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(), echo_faces,
+                                   e.console.out);
+        t.at_least_counts = std::move(highest).to_at_least();
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

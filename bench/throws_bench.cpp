@@ -38,9 +38,10 @@ void lanes(benchmark::State& state, BulkPath path) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        at_least_to_highest(e.tallies().at_least_counts.span());
-        random_trials_bulk(e.context, throws_per_pass, path);
-        highest_to_at_least(e.tallies().at_least_counts.span());
+        Tallies& t = e.tallies();
+        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+        highest = random_trials_bulk(e.context, std::move(highest), throws_per_pass, path);
+        t.at_least_counts = std::move(highest).to_at_least();
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }

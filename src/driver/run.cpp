@@ -2,19 +2,14 @@
 #include "driver/run.h"
 
 #include "core/destination.h"
-#include "core/line_input.h"
 #include "core/interrupts.h"
-#include "core/run_arrays.h"
+#include "core/line_input.h"
 #include "core/processors.h"
-#include "core/workers.h"
+#include "core/run_arrays.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "driver/options.h"
-#include "driver/seed_from_reply.h"
 #include "engine/engine.h"
-#include "engine/random_source.h"
-#include "engine/powers.h"
-#include "engine/run_tables.h"
 #include "engine/thread_work.h"
 #include "report/results_files.h"
 
@@ -55,19 +50,6 @@ void write_banner(core::Destination& console) {
     console.append(banner.data(), banner.size());
 }
 
-// The number of throws of the first run of the trial loop, and whether it is automatic mode.
-void choose_trial_count(engine::RunSettings& settings) {
-    if (settings.mode == engine::Mode::systematic) {
-        settings.trial_count = engine::integer_power(settings.face_count, settings.dice_count);
-        settings.auto_trials = false;
-    } else if (settings.trial_count == 0) {
-        settings.trial_count = engine::batch_size;
-        settings.auto_trials = true;
-    } else {
-        settings.auto_trials = false;
-    }
-}
-
 }  // namespace
 
 int run_program(int argument_count, char** arguments) {
@@ -82,22 +64,12 @@ int run_program(int argument_count, char** arguments) {
                     core::Destination::console()};
     write_banner(console.output);
 
-    engine::RunSettings settings;
-    std::string random_reply;
-    run_dialogue(console, settings, random_reply);
-    engine::RandomSource random;
-    if (settings.mode == engine::Mode::statistical) {
-        const SeedPair pair = seed_from_reply(random_reply);
-        engine::seed(random, pair.first, pair.second);
-    }
-
+    const engine::RunSettings settings = run_dialogue(console);
     report::ResultsFiles files;
-    engine::RunTables tables = engine::allocate_run_tables(settings, budget);
-    choose_trial_count(settings);
+    // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
-    engine::TrialContext context{settings, tables, random, console.output, budget, threads};
-    const engine::EngineResult found = engine::run_engine(context);
-    files.write(settings, tables.tallies, found);
+    engine::Engine trial_engine(settings, budget, console.output, threads);
+    files.write(settings, trial_engine.run());
 
     console.output.close();
     files.close();

@@ -19,7 +19,7 @@ uint64_t mix64(uint64_t x) {
 
 }  // namespace
 
-SeedPair seed_from_reply(std::string_view reply) {
+engine::SeedPair seed_from_reply(std::string_view reply) {
     int32_t value = 0;
     if (!parse_int32(trim_blanks(reply), value) || value == 0) return {0, 0};
     const uint64_t word = static_cast<uint32_t>(value);

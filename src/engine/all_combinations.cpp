@@ -150,10 +150,11 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
 
 // Counts the block's combinations: with the outer dice at highest M, an inner part with
 // highest h gives the throw max(h, M); there are h^k - (h - 1)^k inner parts with highest h.
-void tally_block(const Enumeration& e, Tallies& t) {
+void tally_block(const Enumeration& e, HighestDieCounts& by_highest,
+                 std::span<int32_t> sum_counts) {
     const int32_t m = e.outer_highest;
-    int32_t* highest = t.at_least_counts.data();
-    int32_t* sums = t.sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
+    int32_t* highest = by_highest.span().data();
+    int32_t* sums = sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
     if (e.whole) {
         if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
         for (int32_t h = m + 1; h <= e.faces; ++h)
@@ -213,25 +214,27 @@ int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
     return inner;
 }
 
-void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
-                      core::Destination& out) {
+HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> sums,
+                                  std::span<int32_t> dice, int32_t face_count,
+                                  core::Destination& out) {
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
         if (n == 0) out.append("\r\n", 2);
         else echo_all_ones(n, out);
-        if (n > 0) ++tallies.at_least_counts[0];
-        ++tallies.sum_counts[0];
-        return;
+        if (n > 0) ++highest.span()[0];
+        ++sums[0];
+        return highest;
     }
     Enumeration e;
     prepare(e, n, face_count);
     do {
-        tally_block(e, tallies);
+        tally_block(e, highest, sums);
         echo_block(e, out);
         core::check_interrupt();
     } while (next_outer(e));
     fill_in_slices(dice, face_count);
+    return highest;
 }
 
 }  // namespace tumbril::engine

@@ -25,7 +25,7 @@ double largest_difference(const core::RunArray<double>& current,
     return largest;
 }
 
-void copy_table(const core::RunArray<double>& to, const core::RunArray<double>& from) {
+void copy_table(core::RunArray<double>& to, const core::RunArray<double>& from) {
     core::in_slices(from.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) to[i] = from[i];
     });

@@ -40,10 +40,10 @@ bool uses_lane_copies(const Counting& c) {
 }
 
 // The run's table a counted table belongs to (none for the joint table, split in two).
-int32_t* home_of(const Counting& c, int i, Tallies& t) {
+int32_t* home_of(const Counting& c, int i, const RunCounts& t) {
     if (c.layout == Layout::sums_only || (c.layout == Layout::both && i == 1))
-        return t.sum_counts.data();
-    return c.layout == Layout::both ? t.at_least_counts.data() : nullptr;
+        return t.sums.data();
+    return c.layout == Layout::both ? t.highest.data() : nullptr;
 }
 
 // Adds `count` entries of a thread's copy into the run's table and clears them.
@@ -56,9 +56,9 @@ void add_and_clear(int32_t* into, int32_t* copy, size_t count) {
 
 }  // namespace
 
-Counting counting_for(const Tallies& t, int32_t dice, int threads) {
-    const auto faces = static_cast<int64_t>(t.at_least_counts.size());
-    const auto sums = static_cast<int64_t>(t.sum_counts.size());
+Counting counting_for(const RunCounts& t, int32_t dice, int threads) {
+    const auto faces = static_cast<int64_t>(t.highest.size());
+    const auto sums = static_cast<int64_t>(t.sums.size());
     if (dice == 1) return {Layout::sums_only, 1, {where_for(sums, threads)}, {sums}};
     if (faces * sums <= joint_table_limit)
         return {Layout::joint, 1, {Where::lane_copies}, {faces * sums}};
@@ -91,7 +91,7 @@ int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& bud
     return wanted;
 }
 
-LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch) {
+LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratch) {
     LaneTally tally;
     int64_t own_offset = 0;
     for (int i = 0; i < c.table_count; ++i) {
@@ -99,7 +99,7 @@ LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch) {
         switch (c.layout) {
         case Layout::sums_only: table.highest_weight = 0, table.sum_weight = 1; break;
         case Layout::joint:
-            table.highest_weight = static_cast<int32_t>(t.sum_counts.size()), table.sum_weight = 1;
+            table.highest_weight = static_cast<int32_t>(t.sums.size()), table.sum_weight = 1;
             break;
         case Layout::both:
             table.highest_weight = i == 0 ? 1 : 0, table.sum_weight = i == 0 ? 0 : 1;
@@ -124,8 +124,8 @@ LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch) {
     return tally;
 }
 
-void merge(const Counting& c, const LaneTally& tally, Tallies& t) {
-    const size_t faces = t.at_least_counts.size(), sums = t.sum_counts.size();
+void merge(const Counting& c, const LaneTally& tally, const RunCounts& t) {
+    const size_t faces = t.highest.size(), sums = t.sums.size();
     for (int i = 0; i < c.table_count; ++i) {
         const CountTable& table = i == 0 ? tally.first : tally.second;
         const auto size = static_cast<size_t>(c.size[i]);
@@ -139,8 +139,8 @@ void merge(const Counting& c, const LaneTally& tally, Tallies& t) {
             }
             for (size_t h = 0; h < faces; ++h) {
                 for (size_t s = 0; s < sums; ++s) {
-                    t.at_least_counts[h] += copy[h * sums + s];
-                    t.sum_counts[s] += copy[h * sums + s];
+                    t.highest[h] += copy[h * sums + s];
+                    t.sums[s] += copy[h * sums + s];
                 }
             }
             std::fill(copy, copy + size, 0);

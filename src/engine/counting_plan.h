@@ -5,12 +5,12 @@
 #define TUMBRIL_ENGINE_COUNTING_PLAN_H
 
 #include "core/run_arrays.h"
-#include "engine/run_tables.h"
 #include "engine/trial_loop.h"
 #include "lanes.h"
 #include "throw_extremes.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tumbril::engine {
@@ -29,8 +29,15 @@ struct Counting {
     int64_t size[2];  // entries of each table (a lane's copy, for lane copies)
 };
 
+// The run's counts as the fast paths count them: by highest die (the memory of the at-least
+// table, HighestDieCounts) and by sum.
+struct RunCounts {
+    std::span<int32_t> highest;
+    std::span<int32_t> sums;
+};
+
 // The plan for `dice` dice on the run's tables and `threads` threads.
-Counting counting_for(const Tallies& t, int32_t dice, int threads);
+Counting counting_for(const RunCounts& t, int32_t dice, int threads);
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
 // have what they need. A thread whose scratch the budget cannot hold is a thread less. Thread 0
 // always runs: where even its lane copies do not fit (32 KiB), it takes them beyond the budget,
@@ -39,9 +46,9 @@ Counting counting_for(const Tallies& t, int32_t dice, int threads);
 int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c);
 // The tables one thread counts into.
-LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch);
+LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratch);
 // A thread's counts into the run's tables; its copies are all zeros again afterwards.
-void merge(const Counting& c, const LaneTally& tally, Tallies& t);
+void merge(const Counting& c, const LaneTally& tally, const RunCounts& t);
 // One throw of lane 0 into every table of the tally.
 void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t dice);
 

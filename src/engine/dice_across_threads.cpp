@@ -37,9 +37,8 @@ void dice_share(void* argument, int) {
 
 }  // namespace
 
-void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
-                         BulkPath path) {
-    Tallies& t = context.tables.tallies;
+void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
+                         int32_t dice, int threads, BulkPath path) {
     const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = context.random;
@@ -52,8 +51,8 @@ void dice_across_threads(TrialContext& context, int64_t throws, int32_t dice, in
             found.highest = std::max(found.highest, part.highest);
             found.sum += part.sum;
         }
-        ++t.at_least_counts[static_cast<size_t>(found.highest - 1)];
-        ++t.sum_counts[static_cast<size_t>(found.sum - dice)];
+        ++t.highest[static_cast<size_t>(found.highest - 1)];
+        ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));
     }
 }

@@ -4,6 +4,8 @@
 
 #include "core/interrupts.h"
 
+#include <utility>
+
 namespace tumbril::engine {
 
 // Both conversions write only entries that change, so pages of a large table that no throw
@@ -23,6 +25,16 @@ void highest_to_at_least(std::span<int32_t> counts) {
         if ((k & (core::interrupt_slice - 1)) == 0) core::check_interrupt();
         if (counts[k] != 0) counts[k - 1] += counts[k];
     }
+}
+
+HighestDieCounts HighestDieCounts::from_at_least(core::RunArray<int32_t>&& at_least_counts) {
+    at_least_to_highest(at_least_counts.span());
+    return HighestDieCounts(std::move(at_least_counts));
+}
+
+core::RunArray<int32_t> HighestDieCounts::to_at_least() && {
+    highest_to_at_least(counts_.span());
+    return std::move(counts_);
 }
 
 }  // namespace tumbril::engine

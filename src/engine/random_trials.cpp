@@ -24,13 +24,14 @@ int threads_for(const TrialContext& context, int64_t reals) {
 
 }  // namespace
 
-void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
+HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
+                                    int64_t throws, BulkPath path) {
     if (!context.floor_plus_one) path = BulkPath::portable;  // a face the AVX2 lanes would miss
-    Tallies& t = context.tables.tallies;
+    const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
     const auto dice = static_cast<int32_t>(context.tables.dice.faces.size());
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0
-        t.sum_counts[0] += static_cast<int32_t>(throws);
-        return;
+        t.sums[0] += static_cast<int32_t>(throws);
+        return highest;
     }
     const RandomSource start = context.random;
     const int over_throws = threads_for(context, throws * dice);
@@ -43,10 +44,11 @@ void random_trials_bulk(TrialContext& context, int64_t throws, BulkPath path) {
     const int64_t cost_over_dice =
         throws * ((dice + over_dice - 1) / over_dice + over_dice * thread_start_reals);
     if (over_dice > 1 && cost_over_dice < cost_over_throws)
-        dice_across_threads(context, throws, dice, over_dice, path);
+        dice_across_threads(context, t, throws, dice, over_dice, path);
     else
-        throws_across_threads(context, throws, dice, over_throws, path);
+        throws_across_threads(context, t, throws, dice, over_throws, path);
     context.random = jump_ahead(start, static_cast<uint64_t>(throws * dice));
+    return highest;
 }
 
 }  // namespace tumbril::engine

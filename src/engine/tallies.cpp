@@ -36,7 +36,7 @@ double smallest_positive(std::span<const double> values) {
 double compute_probabilities(Tallies& tallies, int32_t trial_count) {
     const double t = static_cast<double>(trial_count);
     // One division each, never a product with 1 / t: the last bit shows in the rows.
-    auto divide = [t](const core::RunArray<double>& probabilities,
+    auto divide = [t](core::RunArray<double>& probabilities,
                       const core::RunArray<int32_t>& counts) {
         core::in_slices(counts.size(), [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)

@@ -75,9 +75,8 @@ void throw_share(void* argument, int thread) {
 
 }  // namespace
 
-void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
-                           BulkPath path) {
-    Tallies& t = context.tables.tallies;
+void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
+                           int32_t dice, int threads, BulkPath path) {
     Counting c = counting_for(t, dice, threads);
     const int ready = prepare_scratch(context.scratch, context.budget, threads, c);
     if (ready < threads) {
@@ -88,7 +87,7 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
     for (int i = 0; i < threads; ++i)
         tallies.push_back(tally_for(c, t, context.scratch[static_cast<size_t>(i)]));
     const bool beyond_caches =
-        t.at_least_counts.size() + t.sum_counts.size() > entries_within_caches;
+        t.highest.size() + t.sums.size() > entries_within_caches;
     RangeWork work{path,
                    beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
                    context.random,
@@ -102,9 +101,9 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
     core::check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t);
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
-        const std::span<int32_t> sums = t.sum_counts.span();
+        const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {
-            std::copy(sums.begin() + begin, sums.begin() + end, t.at_least_counts.data() + begin);
+            std::copy(sums.begin() + begin, sums.begin() + end, t.highest.data() + begin);
         });
     }
 }

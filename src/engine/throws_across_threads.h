@@ -3,6 +3,7 @@
 #define TUMBRIL_ENGINE_THROWS_ACROSS_THREADS_H
 
 #include "engine/trial_loop.h"
+#include "counting_plan.h"
 #include "lanes.h"
 
 #include <cstdint>
@@ -10,9 +11,9 @@
 namespace tumbril::engine {
 
 // `throws` throws of `dice` dice from the context's random source (left as it was), on up to
-// `threads` threads, counted by highest die into the run's tables.
-void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, int threads,
-                           BulkPath path);
+// `threads` threads, counted into `t`.
+void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
+                           int32_t dice, int threads, BulkPath path);
 
 }  // namespace tumbril::engine
 

@@ -6,23 +6,21 @@
 #include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "engine/combinations.h"
-#include "engine/powers.h"
 #include "engine/tallies.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
 
-#include <limits>
+#include <utility>
 
 namespace tumbril::engine {
 
 namespace {
 
 
-// True when the window is the whole enumeration, throws 1 .. F^N.
+// True when the window is the whole enumeration, throws 1 .. F^N (a systematic plan's F^N
+// is exact).
 bool is_every_combination(const RunSettings& settings, TrialWindow window) {
-    constexpr int64_t most = std::numeric_limits<int32_t>::max();
-    return window.first == 1 &&
-           power_up_to(settings.face_count, settings.dice_count, most) == window.last;
+    return window.first == 1 && window.last == settings.combinations;
 }
 
 }  // namespace
@@ -51,13 +49,15 @@ void run_trials(TrialContext& context, TrialWindow window) {
     if (systematic && !is_every_combination(context.settings, window))
         return run_trials_plain(context, window);
     Tallies& t = context.tables.tallies;
-    at_least_to_highest(t.at_least_counts.span());
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
     if (systematic)
-        all_combinations(t, context.tables.dice.faces.span(), context.settings.face_count,
-                         context.console);
+        highest = all_combinations(std::move(highest), t.sum_counts.span(),
+                                   context.tables.dice.faces.span(),
+                                   context.settings.face_count, context.console);
     else
-        random_trials_bulk(context, int64_t{window.last} - window.first + 1, best_bulk_path());
-    highest_to_at_least(t.at_least_counts.span());
+        highest = random_trials_bulk(context, std::move(highest),
+                                     int64_t{window.last} - window.first + 1, best_bulk_path());
+    t.at_least_counts = std::move(highest).to_at_least();
 }
 
 }  // namespace tumbril::engine

@@ -84,15 +84,15 @@ ResultsFiles::ResultsFiles()
     write_header(sum_, "Somma");
 }
 
-void ResultsFiles::write(const engine::RunSettings& settings, const engine::Tallies& tallies,
-                         const engine::EngineResult& found) {
-    write_rows(sum_, settings.dice_count, tallies.sum_counts.span(),
-               tallies.sum_probabilities.span(), found.smallest_sum_probability);
+void ResultsFiles::write(const engine::RunSettings& settings, const engine::EngineResult& found) {
+    const engine::ResultTables& tables = found.tables;
+    write_rows(sum_, settings.dice_count, tables.sum_counts, tables.sum_probabilities,
+               found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write
     // failing in it leaves results.txt with its header alone.
     sum_.flush();
-    write_rows(at_least_, 1, tallies.at_least_counts.span(),
-               tallies.at_least_probabilities.span(), found.smallest_at_least_probability);
+    write_rows(at_least_, 1, tables.at_least_counts, tables.at_least_probabilities,
+               found.smallest_at_least_probability);
 }
 
 void ResultsFiles::close() {

@@ -33,6 +33,8 @@ struct CapturedOutput {
     explicit CapturedOutput(bool interactive = false)
         : out(Destination::over(memfd_create("captured", MFD_CLOEXEC), 99, "captured",
                                 interactive)) {}
+    // Over a descriptor of the caller's, which it then owns (the benchmarks' /dev/null).
+    explicit CapturedOutput(int fd) : out(Destination::over(fd, 99, "captured")) {}
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
     ~CapturedOutput() { close(out.descriptor()); }

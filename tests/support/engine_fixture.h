@@ -7,6 +7,8 @@
 #include "core/run_arrays.h"
 #include "engine/convergence.h"
 #include "engine/engine.h"
+#include "engine/powers.h"
+#include "engine_internals.h"
 #include "engine/run_tables.h"
 #include "engine/combinations.h"
 #include "engine/tallies.h"
@@ -21,22 +23,42 @@
 namespace tumbril::engine {
 
 struct EngineFixture {
-    RunSettings settings;
     core::MemoryBudget budget = core::unlimited_memory_budget();
-    RunTables tables;
-    RandomSource random;
     core::CapturedOutput console;
-    TrialContext context;
+    Engine engine;
+    // The engine's own state.
+    const RunSettings& settings;
+    RunTables& tables;
+    RandomSource& random;
+    TrialContext& context;
 
-    // Tables for N dice with F faces, all zero; statistical runs on up to `threads` threads.
+    // Tables for N dice with F faces, all zero, the random source at `source`; statistical
+    // runs on up to `threads` threads, in automatic mode when `automatic`. The console is a
+    // capture in memory, or the descriptor `console_fd` when one is given.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
-                  int threads = 1)
-        : settings{mode, dice, faces, 0, false},
-          tables(allocate_run_tables(settings, budget)),
-          random(source),
-          context{settings, tables, random, console.out, budget, threads} {}
+                  int threads = 1, bool automatic = false, int console_fd = -1)
+        : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
+          engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads),
+          settings(EngineInternals::settings(engine)),
+          tables(EngineInternals::tables(engine)),
+          random(EngineInternals::random(engine)),
+          context(EngineInternals::context(engine)) {
+        random = source;
+    }
     EngineFixture(const EngineFixture&) = delete;
     EngineFixture& operator=(const EngineFixture&) = delete;
+
+    // The settings of such a run, as a plan would make them.
+    static RunSettings settings_for(Mode mode, int32_t dice, int32_t faces, bool automatic) {
+        RunSettings s;
+        s.mode = mode;
+        s.dice_count = dice;
+        s.face_count = faces;
+        s.combinations = integer_power(faces, dice);
+        s.auto_trials = automatic;
+        s.trial_count = automatic ? batch_size : 0;
+        return s;
+    }
 
     Tallies& tallies() { return tables.tallies; }
     std::span<int32_t> dice() { return tables.dice.faces.span(); }

@@ -23,9 +23,10 @@ namespace {
 // What all_combinations writes, as run_trials calls it.
 std::string echo_of_fast_path(EngineFixture& e) {
     Tallies& t = e.tallies();
-    at_least_to_highest(t.at_least_counts.span());
-    all_combinations(t, e.dice(), e.settings.face_count, e.console.out);
-    highest_to_at_least(t.at_least_counts.span());
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(),
+                               e.settings.face_count, e.console.out);
+    t.at_least_counts = std::move(highest).to_at_least();
     return e.console.take();
 }
 

@@ -18,7 +18,13 @@ namespace {
 // Two at-least entries and three sum entries (two dice, two faces), the previous tables
 // starting as zeros as the program's do; automatic mode after its first run of 10000 throws.
 struct Fixture {
-    RunSettings settings{Mode::statistical, 2, 2, batch_size, true};
+    RunSettings settings{.mode = Mode::statistical,
+                         .dice_count = 2,
+                         .face_count = 2,
+                         .combinations = 4,
+                         .trial_count = batch_size,
+                         .auto_trials = true,
+                         .seed = {}};
     MemoryBudget budget = unlimited_memory_budget();
     RunTables tables = allocate_run_tables(settings, budget);
     Tallies& t = tables.tallies;
@@ -28,7 +34,7 @@ struct Fixture {
         set(t.at_least_probabilities, {1.0, 0.5});
         set(t.sum_probabilities, {0.25, 0.5, 0.25});
     }
-    static void set(const RunArray<double>& table, std::vector<double> values) {
+    static void set(RunArray<double>& table, std::vector<double> values) {
         ASSERT_EQ(values.size(), table.size());
         for (size_t i = 0; i < values.size(); ++i) table[i] = values[i];
     }

@@ -22,9 +22,10 @@ namespace {
 
 // One run of the loop the way run_trials makes it, on a chosen path.
 void bulk_run(EngineFixture& e, int64_t throws, BulkPath path) {
-    at_least_to_highest(e.tallies().at_least_counts.span());
-    random_trials_bulk(e.context, throws, path);
-    highest_to_at_least(e.tallies().at_least_counts.span());
+    Tallies& t = e.tallies();
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    highest = random_trials_bulk(e.context, std::move(highest), throws, path);
+    t.at_least_counts = std::move(highest).to_at_least();
 }
 
 void expect_same_state(const EngineFixture& fast, const EngineFixture& plain, const char* what) {
@@ -158,7 +159,9 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
     const RandomSource before = state_before(z + 1000, 1000);
     for (BulkPath path : available_paths()) {
         EngineFixture fast(Mode::statistical, 2, faces, before);
-        random_trials_bulk(fast.context, throws, path);
+        auto by_highest =
+            HighestDieCounts::from_at_least(std::move(fast.tallies().at_least_counts));
+        by_highest = random_trials_bulk(fast.context, std::move(by_highest), throws, path);
         RandomSource single = before;
         std::vector<int32_t> highest(throws), sum(throws);
         for (int i = 0; i < throws; ++i) {
@@ -170,7 +173,7 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
             }
         }
         for (int i = 0; i < throws; ++i) {
-            EXPECT_EQ(fast.tallies().at_least_counts[static_cast<size_t>(highest[i])],
+            EXPECT_EQ(by_highest.span()[static_cast<size_t>(highest[i])],
                       std::ranges::count(highest, highest[i]));
             EXPECT_EQ(fast.tallies().sum_counts[static_cast<size_t>(sum[i])],
                       std::ranges::count(sum, sum[i]));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace tumbril::driver;
+using tumbril::engine::SeedPair;
 
 namespace {
 

@@ -109,11 +109,9 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
         std::string console;
     };
     auto automatic_run = [](int threads) {
-        EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads);
-        e.settings.trial_count = batch_size;
-        e.settings.auto_trials = true;
+        EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads, true);
         e.context.reals_per_thread = 1;
-        const EngineResult found = run_engine(e.context);
+        const EngineResult found = e.engine.run();
         return Outcome{e.at_least_counts(), e.sum_counts(), e.sum_probabilities(), found,
                        e.console.take()};
     };

@@ -50,10 +50,14 @@ struct RunArray {
     std::unique_ptr<void, RunMemoryRelease> memory;
     size_t count = 0;
 
-    T* data() const { return static_cast<T*>(memory.get()); }
+    // A const array gives read views only.
+    T* data() { return static_cast<T*>(memory.get()); }
+    const T* data() const { return static_cast<const T*>(memory.get()); }
     size_t size() const { return count; }
-    std::span<T> span() const { return {data(), count}; }
-    T& operator[](size_t i) const { return data()[i]; }
+    std::span<T> span() { return {data(), count}; }
+    std::span<const T> span() const { return {data(), count}; }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
 };
 
 template <typename T>

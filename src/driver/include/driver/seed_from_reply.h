@@ -2,18 +2,15 @@
 #ifndef TUMBRIL_DRIVER_SEED_FROM_REPLY_H
 #define TUMBRIL_DRIVER_SEED_FROM_REPLY_H
 
-#include <cstdint>
+#include "engine/settings.h"
+
 #include <string_view>
 
 namespace tumbril::driver {
 
-struct SeedPair {
-    uint32_t first;
-    uint32_t second;
-};
 // A nonzero 32-bit integer (blanks and tabs around it allowed) is mixed into a pair; any
 // other reply gives (0, 0), the standard sequence.
-SeedPair seed_from_reply(std::string_view reply);
+engine::SeedPair seed_from_reply(std::string_view reply);
 
 }  // namespace tumbril::driver
 

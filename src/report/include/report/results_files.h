@@ -7,7 +7,6 @@
 #include "core/destination.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
-#include "engine/run_tables.h"
 
 namespace tumbril::report {
 
@@ -18,8 +17,7 @@ public:
     ResultsFiles();
     // All rows of sum_results.txt, then all rows of results.txt; each bar is scaled by its
     // table's smallest probability above zero.
-    void write(const engine::RunSettings& settings, const engine::Tallies& tallies,
-               const engine::EngineResult& found);
+    void write(const engine::RunSettings& settings, const engine::EngineResult& found);
     // Writes out both files and closes them (normal end); 38 on a lost write.
     void close();
 
