@@ -59,14 +59,15 @@ void fill_message(std::string& out, const char* message, int unit, std::string_v
     }
 }
 
-}  // namespace
-
+// The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
+// event) where it has them.
 const char* failure_message(Failure failure) {
     for (const CatalogueEntry& entry : catalogue)
         if (entry.failure == failure) return entry.message;
     return "unknown failure";
 }
 
+// The report's text: the line naming the failure and the traceback header, each with CR LF.
 std::string failure_report_text(Failure failure, int unit, std::string_view file) {
     std::string text = "tumbrilcoxast: ";
     text += failure == Failure::interrupt ? "error" : "severe";
@@ -77,12 +78,16 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     return text;
 }
 
-void end_with_report(const std::string& report, int status) {
+// Flushes every open destination, writes the report to standard error in one piece, closes
+// the open files and ends the process with `status`.
+[[noreturn]] void end_with_report(const std::string& report, int status) {
     flush_open_destinations_quietly();
     write_quietly(2, report.data(), report.size());
     close_open_files();
     _exit(status);
 }
+
+}  // namespace
 
 void fail_on_unit(Failure failure, int unit, std::string_view file) {
     end_with_report(failure_report_text(failure, unit, file), failure_number(failure));

@@ -5,7 +5,6 @@
 #include "core/interrupts.h"
 
 #include <csignal>
-#include <malloc.h>
 #include <pthread.h>
 #include <vector>
 
@@ -49,9 +48,6 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         if (count == 1) job(argument, 0);
         return;
     }
-    // One arena for every thread: a worker that did allocate would otherwise reserve an arena
-    // of its own, 64 MiB of address space.
-    mallopt(M_ARENA_MAX, 1);
     std::vector<Start> starts(static_cast<size_t>(count));
     std::vector<pthread_t> threads(static_cast<size_t>(count));
     std::vector<bool> started(static_cast<size_t>(count), false);

@@ -27,13 +27,10 @@ constexpr std::string_view usage =
     "\n"
     "Manuale: man tumbrilcoxast\n";
 
+// What --version prints: the version as the build knows it.
+constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+
 }  // namespace
-
-std::string_view program_version() { return TUMBRIL_VERSION; }
-
-std::string_view usage_text() { return usage; }
-
-std::string version_text() { return "tumbrilcoxast " + std::string(program_version()) + "\n"; }
 
 std::optional<int> run_option(int argument_count, char** arguments) {
     if (argument_count < 2 || arguments[1] == nullptr) return std::nullopt;
@@ -42,7 +39,7 @@ std::optional<int> run_option(int argument_count, char** arguments) {
     if (first == "--help" || first == "-h")
         text = usage;
     else if (first == "--version" || first == "-V")
-        text = version_text();
+        text = version_line;
     else
         return std::nullopt;
     core::Destination out = core::Destination::console();

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,6 +33,11 @@ void set_floating_point_mode() {
     _mm_setcsr(_mm_getcsr() | 0x8040);
 #endif
 }
+
+// One allocator arena for every thread of the process: a worker thread that did allocate
+// would otherwise reserve an arena of its own, 64 MiB of address space, which the memory
+// budget does not see.
+void set_allocator_mode() { mallopt(M_ARENA_MAX, 1); }
 
 // A standard stream that was closed keeps its number, held by a descriptor on which every read
 // and write fails: otherwise the system would hand that number to our own pipe or a results
@@ -54,6 +60,7 @@ void write_banner(core::Destination& console) {
 
 int run_program(int argument_count, char** arguments) {
     set_floating_point_mode();
+    set_allocator_mode();
     hold_closed_standard_streams();
     core::install_interrupt_handlers();
     core::install_memory_failure_handler();

@@ -10,13 +10,10 @@ namespace tumbril::engine {
 
 // The work is cut into more pieces than threads, and each thread takes the next piece when it
 // is done with one: a processor that the system gives less time to then holds up no one. A
-// piece's counts are the same whichever thread counts them. Jumps ahead cost about a
-// microsecond, so pieces can be small: 32 a thread end 10^9 throws of 2d6 on 15 processors
-// 4% sooner than 8 did, and 64 no sooner than 32.
-constexpr int64_t pieces_per_thread = 32;
-
-// Pieces of `units` throws (or dice) of `reals_per_unit` reals each for `threads` threads,
-// each an eighth of a thread's least work, `reals_per_thread`, at least.
+// piece's counts are the same whichever thread counts them.
+//
+// Pieces of `units` throws (or dice) of `reals_per_unit` reals each for `threads` threads, a
+// few for each thread, each at least a 32nd of a thread's least work, `reals_per_thread`.
 int64_t pieces_for(int64_t reals_per_thread, int64_t units, int64_t reals_per_unit, int threads);
 
 // One piece: its number and its bounds [first, last) among the units.

@@ -13,6 +13,8 @@ namespace tumbril::engine {
 
 namespace {
 
+// The least number of faces worth the lanes.
+constexpr int64_t lanes_from_faces = 1024;
 // Steps a lane takes in one chunk, between looks at the interrupt flag.
 constexpr int64_t steps_per_chunk = core::dice_per_lane_between_looks;
 

@@ -15,8 +15,6 @@ struct Extremes {
     int32_t highest = 0;
     int64_t sum = 0;
 };
-// The least number of faces worth the lanes.
-inline constexpr int64_t lanes_from_faces = 1024;
 // The extremes of the next `count` faces of the source, which ends as after `count` single
 // steps. Many faces go through the lanes; an interrupt cuts it short.
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces);

@@ -32,21 +32,12 @@ constexpr int failure_number(Failure failure) { return static_cast<int>(failure)
 // The console's interrupts. Each ends with the report of failure 200 naming its event, and
 // with an exit status of its own that is no failure number (1, 2 and 130 are taken).
 enum class Interrupt { control_c, control_break, window_close };
-// The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
-// event) where it has them.
-const char* failure_message(Failure failure);
-// The report's text: the line naming the failure and the traceback header, each with CR LF.
-std::string failure_report_text(Failure failure, int unit, std::string_view file);
-
 // Writes the report of a failure without a unit (41, 179) and ends with its number.
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
 // The report of an interrupt, ended with the interrupt's exit status.
 [[noreturn]] void fail_on_interrupt(Interrupt interrupt);
-// Flushes every open destination, writes the report to standard error in one piece, closes
-// the open files and ends the process with `status`.
-[[noreturn]] void end_with_report(const std::string& report, int status);
 
 }  // namespace tumbril::core
 

@@ -4,16 +4,8 @@
 #define TUMBRIL_DRIVER_OPTIONS_H
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace tumbril::driver {
-
-// The version, as the build knows it.
-std::string_view program_version();
-// What --help (or -h) and --version (or -V) print, lines ending with LF.
-std::string_view usage_text();
-std::string version_text();
 
 // When the first argument asks for the usage or the version: writes it to standard output and
 // returns the exit status (0; failure 38, unit -1, ends the program when standard output cannot

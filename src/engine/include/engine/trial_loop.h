@@ -29,7 +29,8 @@ struct ThreadScratch {
     core::RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
 };
 
-// What every run of the trial loop works on, made once per run of the program.
+// What every run of the trial loop works on: the engine's own state, which the engine makes
+// once (engine.h) and hands to the loop.
 struct TrialContext {
     const RunSettings& settings;
     RunTables& tables;
