@@ -6,6 +6,7 @@
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
+#include "report/render_result_row.h"
 #include "report/result_row.h"
 #include "report/results_files.h"
 

@@ -5,6 +5,7 @@
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "engine/jump_ahead.h"
+#include "face_stream.h"
 #include "lanes.h"
 #include "lanes_avx2.h"
 #include "lanes_portable.h"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,10 @@ Destination Destination::results_file(int fd, int unit, std::string name) {
 
 Destination Destination::over(int fd, int unit, std::string name, bool interactive) {
     return Destination(fd, unit, std::move(name), false, interactive);
+}
+
+Destination Destination::in_memory(bool interactive) {
+    return over(memfd_create("captured", MFD_CLOEXEC), 99, "captured", interactive);
 }
 
 Destination::~Destination() { unregister_open_destination(*this); }

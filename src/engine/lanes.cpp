@@ -1,5 +1,4 @@
-// Choosing the lanes' implementation, their starts along the sequence, and the sequence-order
-// face stream built on them.
+// Choosing the lanes' implementation, and their starts along the sequence.
 #include "lanes.h"
 
 #include "engine/jump_ahead.h"
@@ -40,14 +39,6 @@ RandomSource lane_state(const LaneStates& lanes, int lane) {
     return RandomSource{lanes.s1[lane], lanes.s2[lane]};
 }
 
-void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx2) return lane_faces_avx2(lanes, steps, faces, out);
-#endif
-    (void)path;
-    lane_faces_portable(lanes, steps, faces, out);
-}
-
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -64,17 +55,6 @@ void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice,
 #endif
     (void)path;
     lane_throws_portable(lanes, throws, dice, faces, tally);
-}
-
-void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces) {
-    const size_t per_lane = count / lane_count;
-    if (per_lane > 0) {
-        LaneStates lanes = lane_starts(source, per_lane);
-        lane_faces(path, lanes, static_cast<int64_t>(per_lane), faces, out);
-        source = lane_state(lanes, lane_count - 1);  // the last lane ends where the run ends
-    }
-    for (size_t i = per_lane * lane_count; i < count; ++i)
-        out[i] = face_from_uniform(next_uniform(source), faces);
 }
 
 }  // namespace tumbril::engine

@@ -71,8 +71,6 @@ LaneStates lane_starts(RandomSource source, uint64_t stride);
 // The state of one lane.
 RandomSource lane_state(const LaneStates& lanes, int lane);
 
-// Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
-void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 // Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l] get
 // the largest face and the sum of the faces of lane l.
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
@@ -82,11 +80,6 @@ void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces
 // once when it is up (the lanes and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
-
-// The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
-// as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested
-// face for face.
-void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces);
 
 }  // namespace tumbril::engine
 

@@ -28,7 +28,7 @@ HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts high
                                     int64_t throws, BulkPath path) {
     if (!context.floor_plus_one) path = BulkPath::portable;  // a face the AVX2 lanes would miss
     const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
-    const auto dice = static_cast<int32_t>(context.tables.dice.faces.size());
+    const int32_t dice = context.settings.dice_count;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0
         t.sums[0] += static_cast<int32_t>(throws);
         return highest;

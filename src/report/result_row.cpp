@@ -1,10 +1,9 @@
-// The data row of the results files: formatted straight into a byte buffer, and through the
-// row layout, the plain path whose bytes the direct one must give.
+// The data row of the results files, formatted straight into a byte buffer: the bytes of the
+// row layout (render_result_row.h) without a value list or a string.
 #include "report/result_row.h"
 
 #include "text/fields.h"
 #include "text/layouts.h"
-#include "text/render_line.h"
 
 #include <cstring>
 #include <string>
@@ -102,19 +101,6 @@ int32_t bar_length(double probability, double smallest) {
     if (x >= max_bar) return max_bar;
     if (!(x >= 0.0)) return 0;  // negative or not a number: no bar
     return static_cast<int32_t>(x + 0.5);
-}
-
-void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
-                       double smallest) {
-    text::FieldValue values[4 + max_bar];
-    values[0] = text::integer_value(value);
-    values[1] = text::integer_value(count);
-    values[2] = text::real_value(probability * 100.0);
-    values[3] = text::text_value("%");
-    int32_t length = bar_length(probability, smallest);
-    for (int32_t i = 0; i < length; ++i) values[4 + i] = text::text_value("x");
-    text::render_lines(text, text::row_layout,
-                 std::span<const text::FieldValue>(values, 4 + static_cast<size_t>(length)), false);
 }
 
 }  // namespace tumbril::report

@@ -2,6 +2,7 @@
 // every implementation this processor runs.
 #include "engine_fixture.h"
 #include "engine/jump_ahead.h"
+#include "face_stream.h"
 #include "lanes.h"
 #include "lanes_avx2.h"
 #include "lanes_portable.h"

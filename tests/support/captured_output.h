@@ -5,7 +5,6 @@
 #include "core/destination.h"
 
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tumbril::core {
@@ -31,8 +30,7 @@ struct CapturedOutput {
     Destination out;
     // As a terminal, when `interactive`.
     explicit CapturedOutput(bool interactive = false)
-        : out(Destination::over(memfd_create("captured", MFD_CLOEXEC), 99, "captured",
-                                interactive)) {}
+        : out(Destination::in_memory(interactive)) {}
     // Over a descriptor of the caller's, which it then owns (the benchmarks' /dev/null).
     explicit CapturedOutput(int fd) : out(Destination::over(fd, 99, "captured")) {}
     CapturedOutput(const CapturedOutput&) = delete;

@@ -19,8 +19,10 @@ public:
     static Destination console();
     // A results file just created on `fd`: a failed write leaves only its complete lines.
     static Destination results_file(int fd, int unit, std::string name);
-    // Any descriptor, for the tests (an in-memory capture, a pipe), as a terminal or not.
+    // For the tests: any descriptor (a pipe, /dev/null), or a file in memory that they read
+    // back (unit 99, "captured"), as a terminal or not; closing it closes the descriptor.
     static Destination over(int fd, int unit, std::string name, bool interactive = false);
+    static Destination in_memory(bool interactive = false);
 
     Destination(const Destination&) = delete;
     Destination& operator=(const Destination&) = delete;

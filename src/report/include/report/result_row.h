@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace tumbril::report {
 
@@ -30,10 +29,6 @@ constexpr size_t result_row_capacity = row_columns::bar + text::row_geometry::lo
 // into `out`; returns its length.
 size_t format_result_row(char* out, int32_t value, int32_t count, double probability,
                          double smallest);
-// The same row through the row layout, appended to `text`: the plain path the direct one is
-// tested against.
-void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
-                       double smallest);
 
 }  // namespace tumbril::report
 
