@@ -10,8 +10,9 @@ PREFIX ?= /usr/local
 
 .PHONY: run test program install package debug sanitize tsan fuzz bench deps clean
 
-# The program alone, without the tests, so that running it needs nothing but a compiler; the
-# build says nothing on standard output, which belongs to the program.
+# The program alone (and the files of its package), without the tests, so that running it
+# needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
+# which belongs to the program.
 program:
 	@cmake --workflow --preset program >/dev/null
 
