@@ -15,6 +15,7 @@ struct CatalogueEntry {
 };
 
 constexpr CatalogueEntry catalogue[] = {
+    {Failure::bad_argument, "argomento non valido: %s (vedi tumbrilcoxast --help)"},
     {Failure::access_denied, "permission to access file denied, unit %d, file %s"},
     {Failure::end_of_input, "end-of-file during read, unit %d, file %s"},
     {Failure::file_not_found, "file not found, unit %d, file %s"},
@@ -59,6 +60,24 @@ void fill_message(std::string& out, const char* message, int unit, std::string_v
     }
 }
 
+// The argument between quotes, each byte that would break the line or move the cursor shown
+// as \xHH, so that the report stays one line whatever was typed.
+std::string quoted_argument(std::string_view argument) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 // The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
 // event) where it has them.
 const char* failure_message(Failure failure) {
@@ -100,6 +119,13 @@ void fail_on_interrupt(Interrupt interrupt) {
     for (const InterruptEntry& e : interrupt_catalogue)
         if (e.interrupt == interrupt) entry = e;
     end_with_report(failure_report_text(Failure::interrupt, 0, entry.event), entry.exit_status);
+}
+
+void fail_on_argument(std::string_view argument) {
+    std::string text = "tumbrilcoxast: ";
+    fill_message(text, failure_message(Failure::bad_argument), 0, quoted_argument(argument));
+    text += "\n";
+    end_with_report(text, failure_number(Failure::bad_argument));
 }
 
 }  // namespace tumbril::core

@@ -11,6 +11,7 @@ namespace tumbril::core {
 // The failure numbers; each is also the exit status of its report, but for the interrupts'
 // (below).
 enum class Failure : int {
+    bad_argument = 3,        // a command-line argument that is not one of the options
     access_denied = 9,       // a results file: permission to access file denied
     end_of_input = 24,       // no further line of standard input
     file_not_found = 29,     // a results file or its folder is missing
@@ -38,6 +39,9 @@ enum class Interrupt { control_c, control_break, window_close };
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
 // The report of an interrupt, ended with the interrupt's exit status.
 [[noreturn]] void fail_on_interrupt(Interrupt interrupt);
+// An argument that is not an option, named on one line with LF on standard error, status 3.
+// It comes before anything is opened, so there is nothing to flush or close.
+[[noreturn]] void fail_on_argument(std::string_view argument);
 
 }  // namespace tumbril::core
 
