@@ -2,6 +2,7 @@
 #include "core/failure.h"
 
 #include "core/open_destinations.h"
+#include "core/progress_line.h"
 
 #include <unistd.h>
 
@@ -97,9 +98,10 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     return text;
 }
 
-// Flushes every open destination, writes the report to standard error in one piece, closes
-// the open files and ends the process with `status`.
+// Erases the progress line, flushes every open destination, writes the report to standard
+// error in one piece, closes the open files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status) {
+    end_progress_line();  // what follows starts at the start of a line
     flush_open_destinations_quietly();
     write_quietly(2, report.data(), report.size());
     close_open_files();

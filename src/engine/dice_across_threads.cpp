@@ -3,6 +3,7 @@
 #include "dice_across_threads.h"
 
 #include "core/interrupts.h"
+#include "core/progress_line.h"
 #include "core/workers.h"
 #include "engine/jump_ahead.h"
 #include "pieces.h"
@@ -54,6 +55,8 @@ void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t thro
         ++t.highest[static_cast<size_t>(found.highest - 1)];
         ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));
+        if (core::progress_line_due(dice))
+            core::show_progress_line(static_cast<double>(i + 1) / static_cast<double>(throws));
     }
 }
 

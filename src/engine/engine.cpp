@@ -1,6 +1,7 @@
 // The outer loop of the engine: one run of the trial loop, or batches until settled.
 #include "engine/engine.h"
 
+#include "core/progress_line.h"
 #include "engine/convergence.h"
 #include "engine/tallies.h"
 
@@ -32,10 +33,14 @@ EngineResult Engine::run() {
     Tallies& tallies = tables_.tallies;
     Convergence state{0, {1, settings_.trial_count}};
     double smallest_sum = 0.0;
+    // A given number of throws can take hours: at a terminal its share done shows. Automatic
+    // mode has its progress lines, and systematic mode its echo.
+    if (settings_.mode == Mode::statistical && !settings_.auto_trials) core::start_progress_line();
     do {
         run_trials(context_, state.window);
         smallest_sum = compute_probabilities(tallies, state.window.last);
     } while (check_convergence(settings_, state, tallies, context_.console));
+    core::end_progress_line();
     const ResultTables views{tallies.at_least_counts.span(),
                              tallies.at_least_probabilities.span(), tallies.sum_counts.span(),
                              tallies.sum_probabilities.span()};

@@ -9,6 +9,7 @@
 
 #include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
+#include "core/progress_line.h"
 #include "core/workers.h"
 #include "counting_plan.h"
 #include "engine/jump_ahead.h"
@@ -31,10 +32,40 @@ constexpr int64_t dice_per_lane_chunk_beyond_caches =
     core::dice_per_lane_between_looks_beyond_caches;
 constexpr size_t entries_within_caches = size_t{1} << 18;
 
+struct RangeWork {
+    BulkPath path;
+    int64_t lane_chunk;
+    RandomSource start;
+    int64_t throws;
+    int32_t dice;
+    double faces;
+    int threads;
+    int64_t pieces;
+    std::atomic<int64_t> next_piece;
+    const LaneTally* tallies;  // one per thread
+};
+
+// The main thread's estimate of the share of the run's throws done, when `own` of the piece
+// in its hands is: the pieces taken, less those still in hand, of which the other threads'
+// are taken to be half done. Exact on one thread.
+double share_done(const RangeWork& w, double own) {
+    const int64_t taken = std::min(w.next_piece.load(std::memory_order_relaxed), w.pieces);
+    const double done = static_cast<double>(taken) - 1.0 - (w.threads - 1) / 2.0 + own;
+    return std::clamp(done / static_cast<double>(w.pieces), 0.0, 1.0);
+}
+
 // The throws of one range, on the calling thread: chunks through the lanes, then the last
 // few throws one at a time, each throw's dice still through the lanes when there are many.
+// `shown` is the work of the main thread, which shows the progress line between its chunks;
+// the workers have none.
 void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally, int64_t lane_chunk) {
+                 const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
+    const int64_t range = throws;
+    const auto show_progress = [&](int64_t reals) {
+        if (shown != nullptr && core::progress_line_due(reals))
+            core::show_progress_line(share_done(*shown, 1.0 - static_cast<double>(throws) /
+                                                                  static_cast<double>(range)));
+    };
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
@@ -43,33 +74,25 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
         if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
+        show_progress(per_lane * lane_count * dice);
     }
     for (; throws > 0; --throws) {
         const Extremes found = faces_extremes(path, source, dice, faces);
         if (core::interrupt_pending()) return;
         count_throw(tally, found, dice);
+        show_progress(dice);
     }
 }
 
-struct RangeWork {
-    BulkPath path;
-    int64_t lane_chunk;
-    RandomSource start;
-    int64_t throws;
-    int32_t dice;
-    double faces;
-    int64_t pieces;
-    std::atomic<int64_t> next_piece;
-    const LaneTally* tallies;  // one per thread
-};
-
 void throw_share(void* argument, int thread) {
     RangeWork& w = *static_cast<RangeWork*>(argument);
+    // Job 0 runs on the calling thread, the main thread.
+    const RangeWork* shown = thread == 0 ? &w : nullptr;
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.throws, p)) {
         const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(p.first * w.dice));
         throw_range(w.path, start, p.last - p.first, w.dice, w.faces, w.tallies[thread],
-                    w.lane_chunk);
+                    w.lane_chunk, shown);
     }
 }
 
@@ -94,6 +117,7 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
                    throws,
                    dice,
                    context.faces,
+                   threads,
                    pieces_for(context.reals_per_thread, throws, dice, threads),
                    {0},
                    tallies.data()};

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -57,6 +58,12 @@ bool drop_permission_override() {
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
+    if (o.processor >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(o.processor, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
+    }
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
     if (o.close_standard_error) close(2);
@@ -76,6 +83,14 @@ bool drop_permission_override() {
 }  // namespace
 
 const char* program_path() { return TUMBRILCOXAST_BINARY; }
+
+int one_usable_processor() {
+    cpu_set_t usable;
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
+        if (CPU_ISSET(cpu, &usable)) return cpu;
+    return 0;
+}
 
 bool permissions_can_be_enforced() {
     if (geteuid() != 0) return true;

@@ -32,6 +32,7 @@ struct RunOptions {
     bool close_standard_input = false;   // start the program with descriptor 0 closed
     bool close_standard_output = false;  // the same for descriptor 1
     bool close_standard_error = false;   // and for descriptor 2
+    int processor = -1;  // run on this processor alone, -1 for those the tests may use
 };
 
 struct ProgramRun {
@@ -48,6 +49,10 @@ ProgramRun run_program_binary(const RunOptions& options);
 // Whether file permissions hold for the program started with without_permission_override
 // (false when the tests run as root and the power to override them cannot be given up).
 bool permissions_can_be_enforced();
+
+// One of the processors the tests may use, for a run whose length must not depend on how many
+// there are.
+int one_usable_processor();
 
 // The path of the program under test.
 const char* program_path();

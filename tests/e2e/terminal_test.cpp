@@ -1,13 +1,17 @@
 // A session in a real terminal (tmux): the answers are typed, the screen is read back. Pins
 // what a pipe cannot show: that each prompt is on the screen before the program waits for the
-// answer, that the typed answers and the echo lines sit where they belong, and that the
-// interrupt key at a prompt ends the program with its report.
+// answer, that the typed answers and the echo lines sit where they belong, that the interrupt
+// key at a prompt ends the program with its report, and that a long run shows its progress
+// line and erases it again, at its end or before the report; and that a pipe gets no byte of
+// that line.
 #include "program_run.h"
 #include "program_texts.h"
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -18,17 +22,17 @@ namespace {
 class Terminal {
 public:
     // The socket is named after the test's own fresh folder, so that tests running side by
-    // side never share a server.
-    explicit Terminal(const TempDir& dir)
+    // side never share a server. `launcher` comes before the program's path in the command.
+    explicit Terminal(const TempDir& dir, const std::string& launcher = "")
         : socket_("tumbril-" + dir.path.substr(dir.path.rfind('/') + 1)),
           status_file_(dir.file("exit_status")) {
         write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
         // tmux does not always collect the status of a pane that ends while other servers
         // run, so a shell keeps it; it ignores the interrupt keys, which the program catches.
-        write_file(dir.file("run.sh"), "trap '' INT QUIT\ncd '" + dir.path + "' && '" +
-                                           program_path() + "'\necho $? > '" + status_file_ +
-                                           ".part' && mv '" + status_file_ + ".part' '" +
-                                           status_file_ + "'\n");
+        write_file(dir.file("run.sh"), "trap '' INT QUIT\ncd '" + dir.path + "' && " +
+                                           launcher + "'" + program_path() +
+                                           "'\necho $? > '" + status_file_ + ".part' && mv '" +
+                                           status_file_ + ".part' '" + status_file_ + "'\n");
         command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"sh '" +
                 dir.file("run.sh") + "'\"");
     }
@@ -49,18 +53,24 @@ public:
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
         return lines;
     }
-    // Waits until the last line of the screen holding something is `line`; false after 5 s.
-    bool wait_for_last_line(const std::string& line) {
-        for (int i = 0; i < 500; ++i) {
-            std::vector<std::string> lines = screen();
-            if (!lines.empty() && lines.back() == line) return true;
+    // Waits until the screen's lines pass `test`; false after `seconds`.
+    bool wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& test,
+                         int seconds = 5) {
+        for (int i = 0; i < 100 * seconds; ++i) {
+            if (test(screen())) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
-    // The program's exit status once it has ended, or -1 after 5 s.
-    int exit_status() {
-        for (int i = 0; i < 500; ++i) {
+    // Waits until the last line of the screen holding something is `line`; false after 5 s.
+    bool wait_for_last_line(const std::string& line) {
+        return wait_for_screen([&](const std::vector<std::string>& lines) {
+            return !lines.empty() && lines.back() == line;
+        });
+    }
+    // The program's exit status once it has ended, or -1 after `seconds`.
+    int exit_status(int seconds = 5) {
+        for (int i = 0; i < 100 * seconds; ++i) {
             if (file_exists(status_file_)) {
                 wait_until_screen_settles();
                 return std::atoi(read_file(status_file_).c_str());
@@ -170,6 +180,109 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
         expected_rest += line + "\n";
     EXPECT_EQ(rest.substr(0, expected_rest.size()), expected_rest);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
+}
+
+// A run of a given number of throws that lasts seconds on one processor, the line's second
+// and some rewrites: 1.5 * 10^9 throws of two dice take about 2 s in a release build here.
+const std::string long_run_throws = "1500000000";
+// One that lasts much longer, ended by the interrupt key: 2^31 - 1 throws of ten dice.
+const std::string longer_run_throws = "2147483647";
+
+// The progress line as the terminal shows it: the percent done, then the time left.
+bool is_progress_line(const std::string& line) {
+    static const std::regex form(" *[0-9]{1,3}% dei lanci(, [0-9]+ (s|min [0-9]{2} s|h [0-9]{2} min) alla fine)?");
+    return std::regex_match(line, form);
+}
+
+bool holds_progress_text(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.find("dei lanci") != std::string::npos) return true;
+    return false;
+}
+
+// The answers of a statistical run typed as each prompt shows; the lines they leave.
+bool type_statistical_run(Terminal& terminal, const std::string& throws, const std::string& dice,
+                          std::vector<std::string>& lines) {
+    lines = banner_lines;
+    for (const auto& [prompt, answer] : {std::pair{mode_prompt, std::string("0")},
+                                        std::pair{random_prompt, std::string("5")},
+                                        std::pair{throws_prompt, throws},
+                                        std::pair{dice_prompt, dice},
+                                        std::pair{faces_prompt, std::string("6")}}) {
+        if (!answer_when_shown(terminal, prompt, answer + " Enter")) return false;
+        lines.push_back(prompt + answer);
+    }
+    return true;
+}
+
+// The line appears below the last answer once the run has lasted a second, and the run's end
+// erases it: the terminal is left as it would be without it. Pinned to one processor, so the
+// run lasts as long wherever the tests run.
+TEST(Terminal, LongRunShowsItsProgressLineBelowTheAnswersAndErasesItAtTheEnd) {
+    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    Terminal terminal(dir, "taskset -c " + std::to_string(one_usable_processor()) + " ");
+    std::vector<std::string> dialogue;
+    ASSERT_TRUE(type_statistical_run(terminal, long_run_throws, "2", dialogue));
+    EXPECT_TRUE(terminal.wait_for_screen(
+        [&](const std::vector<std::string>& lines) {
+            return lines.size() == dialogue.size() + 1 && is_progress_line(lines.back());
+        },
+        60));
+    ASSERT_EQ(terminal.exit_status(180), 0);
+
+    std::vector<std::string> lines = terminal.screen();
+    EXPECT_FALSE(holds_progress_text(lines)) << ::testing::PrintToString(lines);
+    ASSERT_GE(lines.size(), dialogue.size());
+    // Below the answers only blank rows, then tmux's own note that the pane has ended.
+    for (size_t i = dialogue.size(); i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+    lines.resize(dialogue.size());
+    EXPECT_EQ(lines, dialogue);
+    EXPECT_TRUE(file_exists(dir.file("results.txt")));
+}
+
+// The interrupt key in the middle of the line: it is erased before the report, which starts
+// at the start of a line, right below the answers.
+TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
+    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    Terminal terminal(dir, "taskset -c " + std::to_string(one_usable_processor()) + " ");
+    std::vector<std::string> dialogue;
+    ASSERT_TRUE(type_statistical_run(terminal, longer_run_throws, "10", dialogue));
+    ASSERT_TRUE(terminal.wait_for_screen(
+        [&](const std::vector<std::string>& lines) {
+            return !lines.empty() && is_progress_line(lines.back());
+        },
+        60));
+    terminal.type("C-c");
+    ASSERT_EQ(terminal.exit_status(60), 130);
+
+    std::vector<std::string> lines = terminal.screen();
+    EXPECT_FALSE(holds_progress_text(lines));
+    ASSERT_GE(lines.size(), dialogue.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + dialogue.size()), dialogue);
+    // The key's echo ^C lands on the progress line and goes with it, or anywhere around the
+    // report (see above).
+    std::string rest;
+    for (size_t i = dialogue.size(); i < lines.size(); ++i) rest += lines[i] + "\n";
+    if (const size_t caret = rest.find("^C"); caret != std::string::npos) rest.erase(caret, 2);
+    std::string expected_rest;
+    for (const std::string& line : shown_lines(interrupt_report("control-C")))
+        expected_rest += line + "\n";
+    EXPECT_EQ(rest.substr(0, expected_rest.size()), expected_rest);
+}
+
+// Standard error a pipe: the same long run writes not a byte there, nor any more on standard
+// output than the dialogue.
+TEST(Terminal, LongPipedRunWritesNoProgressLine) {
+    TempDir dir;
+    RunOptions options;
+    options.processor = one_usable_processor();
+    options.timeout_ms = 180000;
+    ProgramRun run = run_with_input(dir.path, "0\n5\n" + long_run_throws + "\n2\n6\n", options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, statistical_dialogue);
 }
 
 }  // namespace

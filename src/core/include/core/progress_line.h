@@ -1,0 +1,52 @@
+// The progress line of a long run at a terminal: the share of the throws done and the time
+// left, on one line of standard error that is rewritten in place and erased when the run ends,
+// so that the terminal is left as it would be without it. Only the main thread shows it,
+// between chunks of its own work; the failure path erases it before its report. Nothing at
+// all is written when standard error is not a terminal, or while the program is not in the
+// terminal's foreground.
+#ifndef TUMBRIL_CORE_PROGRESS_LINE_H
+#define TUMBRIL_CORE_PROGRESS_LINE_H
+
+#include "core/interrupt_cadence.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tumbril::core {
+
+// The main thread reads the clock once its own work since the last reading reaches this many
+// reals: a few looks at the interrupt flag, a few milliseconds.
+inline constexpr int64_t reals_between_clock_reads = 4 * work_between_looks;
+// The line shows once the run has lasted this long, and is rewritten at most this often.
+inline constexpr std::chrono::milliseconds progress_line_delay{1000};
+inline constexpr std::chrono::milliseconds progress_line_interval{250};
+
+// The text of the line, without the carriage return and the erase around it.
+struct ProgressText {
+    char bytes[64];
+    size_t size;
+    std::string_view view() const { return {bytes, size}; }
+};
+// The text for `share` (0 to 1) of the throws done after `elapsed_seconds`: the whole percent
+// done, in four columns, and, once some share is done, the time left at the same pace, such
+// as "  37% dei lanci, 12 s alla fine", "   5% dei lanci, 3 min 05 s alla fine" or
+// "   1% dei lanci, 2 h 05 min alla fine".
+ProgressText progress_line_text(double share, double elapsed_seconds);
+
+// Starts the clock of a run whose share done the main thread will report. The line is on
+// only when standard error is a terminal.
+void start_progress_line();
+// Called by the main thread after `reals` reals of its own work since its last call: whether
+// the line is due to be (re)written. Cheap; false whenever the line is off.
+bool progress_line_due(int64_t reals);
+// Shows `share` of the throws done, after progress_line_due said so.
+void show_progress_line(double share);
+// Erases the line if it is on the screen and turns it off: at the end of the run, and in the
+// failure path before its report. Only a write of constant bytes, so it is safe anywhere.
+void end_progress_line();
+
+}  // namespace tumbril::core
+
+#endif

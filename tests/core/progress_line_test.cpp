@@ -1,0 +1,47 @@
+// The text of the progress line: the whole percent done and the time left at the pace so far,
+// in seconds, minutes or hours. What reaches the terminal, and when, is the terminal suite's.
+#include "core/progress_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace tumbril::core;
+
+namespace {
+
+struct TextCase {
+    double share;
+    double elapsed_seconds;
+    const char* text;
+};
+
+TEST(ProgressLine, TextHoldsThePercentDoneAndTheTimeLeft) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TextCase cases[] = {
+        {0.5, 12.0, "  50% dei lanci, 12 s alla fine"},
+        {0.25, 4.0, "  25% dei lanci, 12 s alla fine"},  // three times as long again
+        {0.37, 3.7, "  37% dei lanci, 7 s alla fine"},   // 6.3 s rounds up
+        {0.999, 9.99, "  99% dei lanci, 1 s alla fine"},  // the percent is never rounded up
+        {1.0, 5.0, " 100% dei lanci, 0 s alla fine"},
+        {0.07, 1.0, "   7% dei lanci, 14 s alla fine"},
+        {0.5, 59.0, "  50% dei lanci, 59 s alla fine"},
+        {0.5, 59.5, "  50% dei lanci, 1 min 00 s alla fine"},
+        {0.25, 81.25, "  25% dei lanci, 4 min 04 s alla fine"},  // 243.75 s
+        {0.5, 3599.0, "  50% dei lanci, 59 min 59 s alla fine"},
+        {0.5, 3600.0, "  50% dei lanci, 1 h 00 min alla fine"},
+        {0.01, 100.0, "   1% dei lanci, 2 h 45 min alla fine"},
+        {0.0, 30.0, "   0% dei lanci"},                  // no pace yet
+        {1e-12, 1000.0, "   0% dei lanci"},              // no time worth telling
+        {-0.5, 3.0, "   0% dei lanci"},
+        {nan, 3.0, "   0% dei lanci"},
+        {1.5, 3.0, " 100% dei lanci, 0 s alla fine"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(std::string(progress_line_text(c.share, c.elapsed_seconds).view()), c.text)
+            << c.share << " after " << c.elapsed_seconds << " s";
+}
+
+}  // namespace
