@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,17 @@ const CreationCase creation_cases[] = {
      [](const std::string& path) {
          write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
          (void)symlink("plain/results.txt", path.c_str());
+     },
+     false},
+    {"UnixSocketBound", 42, no_such_device,
+     [](const std::string& path) {
+         // A socket's name stays in the folder after its descriptor is closed.
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         (void)bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         close(fd);
      },
      false},
     {"LinkToItself", 43, file_name_error,
