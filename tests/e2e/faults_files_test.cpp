@@ -5,6 +5,8 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -278,6 +280,29 @@ TEST(ResultsFileCreation, ClosedStandardErrorIsNoResultsFile) {
     EXPECT_EQ(run.exit_status, 179);
     EXPECT_EQ(read_file(failing.file("results.txt")), at_least_header);
     EXPECT_EQ(read_file(failing.file("sum_results.txt")), sum_header);
+}
+
+// With standard error closed, descriptor 2 must not become a pipe or a file of the program's
+// own: the failure path would write its report there, or wait out its deadline on it. It is
+// looked at while the program waits for an answer.
+TEST(ResultsFileCreation, ClosedStandardErrorIsNoDescriptorOfTheProgram) {
+    RunOptions options;
+    options.close_standard_error = true;
+    options.keep_input_open = true;
+    options.inspect_after = systematic_dialogue;
+    std::string target = "(not looked at)";
+    options.inspect = [&target](pid_t pid) {
+        char link[PATH_MAX];
+        const std::string fd = "/proc/" + std::to_string(pid) + "/fd/2";
+        const ssize_t n = readlink(fd.c_str(), link, sizeof link);
+        target = n < 0 ? std::string("(closed)") : std::string(link, static_cast<size_t>(n));
+    };
+    options.signal_number = SIGINT;
+    options.signal_after = systematic_dialogue;
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1\n2\n", options);
+    EXPECT_EQ(target, "/dev/null");
+    EXPECT_FALSE(run.timed_out);
 }
 
 }  // namespace

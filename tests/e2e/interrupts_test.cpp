@@ -125,6 +125,8 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     options.signal_after = moment.signal_after;
     options.signal_delay_ms = moment.delay_ms;
     options.timeout_ms = 20000;
+    // An echo runs at some 1 GB/s until the signal comes, and all of it is looked at.
+    options.stream_limit = size_t{1} << 30;
     ProgramRun run = run_program_binary(options);
 
     EXPECT_FALSE(run.timed_out);

@@ -4,8 +4,11 @@
 #include "program_texts.h"
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <sstream>
 #include <string>
@@ -218,6 +221,20 @@ TEST(SystematicRun, RoundOfDieOneBeyondABlockWithAnOuterDie) {
         ASSERT_EQ(count, faces * faces - (k - 1) * (k - 1)) << "at least " << k;
     }
     EXPECT_EQ(k, faces);
+}
+
+// The harness keeps at most its limit of each stream: a run that writes on is killed there,
+// and the test fails instead of filling the memory.
+TEST(SystematicRun, EchoBeyondTheStreamLimitIsCutOffAndFails) {
+    TempDir dir;
+    RunOptions options;
+    options.stream_limit = 64 * 1024;
+    ProgramRun run;
+    EXPECT_NONFATAL_FAILURE(run = run_with_input(dir.path, "1\n2\n6554\n", options),
+                            "was killed");
+    EXPECT_TRUE(run.cut_off);
+    EXPECT_EQ(run.out.size(), options.stream_limit);
+    EXPECT_EQ(run.term_signal, SIGKILL);
 }
 
 }  // namespace
