@@ -6,7 +6,7 @@ export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench clean
+.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes clean
 
 # The program alone, without the tests, so that running it needs nothing but a compiler; the
 # build says nothing on standard output, which belongs to the program.
@@ -48,5 +48,15 @@ fuzz:
 bench:
 	cmake --workflow --preset bench
 
+# The program and every test built for aarch64 and run under user-mode emulation (see
+# tests/cross/aarch64.sh for what runs where aarch64 programs cannot start).
+cross-aarch64:
+	sh tests/cross/aarch64.sh
+
+# Whole runs of the program, byte for byte the same on x86-64, aarch64 and big-endian s390x.
+same-bytes:
+	sh tests/cross/same_bytes.sh
+
 clean:
-	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz
+	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz \
+	       build-aarch64 build-s390x

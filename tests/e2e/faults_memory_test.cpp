@@ -8,11 +8,13 @@
 namespace {
 
 // The sanitizers reserve terabytes of address space up front, so a process under them cannot
-// run with an address-space limit at all.
+// run with an address-space limit at all; under emulation the limit binds the emulator.
 #ifdef TUMBRIL_SANITIZED
 #define SKIP_WITHOUT_ADDRESS_LIMITS() GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
-#define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
+#define SKIP_WITHOUT_ADDRESS_LIMITS()                                                            \
+    if (under_emulation())                                                                       \
+    GTEST_SKIP() << "under emulation an address-space limit binds the emulator, not the program"
 #endif
 
 // Runs under an address-space limit.

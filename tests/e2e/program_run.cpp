@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,11 @@ bool drop_permission_override() {
 }  // namespace
 
 const char* program_path() { return TUMBRILCOXAST_BINARY; }
+
+bool under_emulation() {
+    const char* value = std::getenv("TUMBRIL_EMULATED");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
 
 bool permissions_can_be_enforced() {
     if (geteuid() != 0) return true;

@@ -60,6 +60,10 @@ bool permissions_can_be_enforced();
 // The path of the program under test.
 const char* program_path();
 
+// Whether the program runs under user-mode emulation (TUMBRIL_EMULATED set, as the cross test
+// preset does): limits of the process then bind the emulator, and times are the emulator's.
+bool under_emulation();
+
 // A fresh directory, removed with everything in it when the object goes.
 struct TempDir {
     std::string path;
