@@ -27,7 +27,8 @@ struct RunOptions {
     std::string signal_after;
     int signal_delay_ms = 0;
     int timeout_ms = 60000;  // the child is killed after this
-    // RLIMIT_FSIZE in bytes: no run may fill the disk, whatever fault makes it write on.
+    // RLIMIT_FSIZE in bytes (0 for none): by default no run may fill the disk, whatever fault
+    // makes it write on.
     long file_size_limit = 256L << 20;
     // The most kept of each captured stream, enough for every comparison; a child that writes
     // more is killed and the test fails.
