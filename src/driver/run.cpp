@@ -16,6 +16,7 @@
 #include "report/results_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -101,6 +102,8 @@ int run_program(int argument_count, char** arguments) {
     choose_trial_count(settings);
     const int threads = worth_more_threads(settings) ? usable_processors() : 1;
     TrialContext engine{settings, tables, random, console.output, budget, threads};
+    // Tests and benchmarks name the lanes to use; the results are the same on every path.
+    engine.lanes = bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
     const EngineResult found = run_engine(engine);
     write_results(files, settings, tables.tallies, found);
 

@@ -26,11 +26,12 @@ RandomSource jump_ahead(RandomSource source, uint64_t steps) {
     return source;
 }
 
-LaneStates lane_starts(RandomSource source, uint64_t stride) {
+LaneStates lane_starts(RandomSource source, uint64_t stride, int count) {
     const uint64_t jump1 = jump_factor(stride, first_component);
     const uint64_t jump2 = jump_factor(stride, second_component);
     LaneStates lanes;
-    for (int lane = 0; lane < lane_count; ++lane) {
+    lanes.count = count;
+    for (int lane = 0; lane < count; ++lane) {
         lanes.s1[lane] = source.s1;
         lanes.s2[lane] = source.s2;
         source.s1 = state_times(source.s1, jump1, first_component);

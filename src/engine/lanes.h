@@ -1,7 +1,7 @@
 // Block lanes of the random source: many reals at once, exactly the single-step sequence.
 // Internal to the engine.
 //
-// Sixteen lanes each own a contiguous run of the sequence. A lane starts at its run by jumping
+// Each lane owns a contiguous run of the sequence; how many lanes there are is the path's own. A lane starts at its run by jumping
 // ahead (multiplying the state by a power of the multiplier) and then steps by the multiplier
 // itself, so a throw's dice stay in one lane and every product stays below 2^47: exact in a
 // double, which lets the vector path reduce it with double arithmetic. The face map stays
@@ -10,18 +10,29 @@
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 
+#include "engine/lane_path.h"
 #include "engine/random_source.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-constexpr int lane_count = 16;
+// Lanes of each path: sixteen for the portable and AVX2 ones, thirty-two for AVX-512 (four
+// vectors of eight per component, as AVX2 has four of four).
+constexpr int portable_lanes = 16;
+constexpr int avx2_lanes = 16;
+constexpr int avx512_lanes = 32;
+constexpr int most_lanes = 32;
+constexpr int lanes_of(BulkPath path) {
+    return path == BulkPath::avx512 ? avx512_lanes : path == BulkPath::avx2 ? avx2_lanes
+                                                                           : portable_lanes;
+}
 
-// The state of every lane.
+// The state of every lane; the first `count` are in use.
 struct LaneStates {
-    alignas(32) int32_t s1[lane_count];
-    alignas(32) int32_t s2[lane_count];
+    int count = 0;
+    alignas(64) int32_t s1[most_lanes];
+    alignas(64) int32_t s2[most_lanes];
 };
 
 // A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
@@ -51,16 +62,8 @@ struct LaneTally {
     CountTable second;
 };
 
-// The implementations of the lanes.
-enum class BulkPath { portable, avx2 };
-
-// True when this processor can run the path.
-bool bulk_path_available(BulkPath path);
-// The fastest available path, chosen once at run time.
-BulkPath best_bulk_path();
-
-// Lane l starts l * stride steps after `source`.
-LaneStates lane_starts(RandomSource source, uint64_t stride);
+// `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
+LaneStates lane_starts(RandomSource source, uint64_t stride, int count);
 // The state of one lane.
 RandomSource lane_state(const LaneStates& lanes, int lane);
 
@@ -76,9 +79,9 @@ void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 
-// The two implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 ones only
-// on x86). The AVX2 extremes and throws form each face as floor(u * F) + 1, which needs
-// face_is_floor_plus_one(F).
+// The implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 and AVX-512
+// ones only on x86), each on lanes of its own count. The vector extremes and throws form each
+// face as floor(u * F) + 1, which needs face_is_floor_plus_one(F).
 void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                             int64_t* sum);
@@ -89,6 +92,13 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                       const LaneTally& tally);
+// Whether the processor has every extension the AVX-512 kernels are compiled for.
+bool avx512_lanes_supported();
+void lane_faces_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+void lane_extremes_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                          int64_t* sum);
+void lane_throws_avx512(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                        const LaneTally& tally);
 
 // The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
 // as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested

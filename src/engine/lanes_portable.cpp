@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int lane_count = portable_lanes;
+
 // (a * s) mod m for m = 2^31 - c: the product is below 2^47, and 2^31 = c modulo m, so one
 // fold of the high bits and one subtraction reduce it exactly.
 template <const GeneratorComponent& component>

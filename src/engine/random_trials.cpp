@@ -2,7 +2,7 @@
 //
 // A run's throws are cut into contiguous pieces, a few for each thread, and a thread reaches
 // the start of each piece it takes by jumping ahead; within a piece the throws go out in
-// chunks of 16 runs of contiguous throws, one run per lane. Every throw is made of the same
+// chunks of contiguous runs of throws, one run per lane (as many lanes as the path has). Every throw is made of the same
 // reals as in the single sequence, and integer counts added up are the same counts, so the
 // tables are the same for any number of threads. A run of few throws of many dice cuts each
 // throw's dice into pieces instead. Counts go to small copies of their own (per lane, or per
@@ -28,7 +28,7 @@ constexpr size_t entries_within_caches = size_t{1} << 18;
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
 // A limit of 1024 (own copies for 1d1000 as well) made no difference.
 constexpr int32_t lane_copy_limit = 256;
-constexpr size_t lane_copies_size = 2 * lane_count * lane_copy_limit;
+constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
 // The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
 constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
 // Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
@@ -104,7 +104,7 @@ LaneTally tally_for(const Counting& c, Tallies& t, ThreadScratch& scratch) {
         }
         switch (c.where[i]) {
         case Where::lane_copies:
-            table.counts = scratch.lane_copies.data() + i * lane_count * lane_copy_limit;
+            table.counts = scratch.lane_copies.data() + i * most_lanes * lane_copy_limit;
             table.lane_stride = static_cast<int32_t>(c.size[i]);
             break;
         case Where::own_copy:
@@ -130,7 +130,7 @@ void add_and_clear(int32_t* into, int32_t* copy, size_t count) {
 }
 
 // A thread's counts into the run's tables; its copies are all zeros again afterwards.
-void merge(const Counting& c, const LaneTally& tally, Tallies& t) {
+void merge(const Counting& c, const LaneTally& tally, Tallies& t, int lane_count) {
     const size_t faces = t.at_least_counts.size(), sums = t.sum_counts.size();
     for (int i = 0; i < c.table_count; ++i) {
         const CountTable& table = i == 0 ? tally.first : tally.second;
@@ -167,10 +167,11 @@ void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t di
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally, int64_t lane_chunk) {
+    const int lane_count = lanes_of(path);
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
-        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice));
+        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice), lane_count);
         lane_throws(path, lanes, per_lane, dice, faces, tally);
         if (interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
@@ -191,7 +192,7 @@ int threads_for(const TrialContext& context, int64_t reals) {
 
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
 // have what they need. A thread whose scratch the budget cannot hold is a thread less. Thread 0
-// always runs: where even its lane copies do not fit (32 KiB), it takes them beyond the budget,
+// always runs: where even its lane copies do not fit (64 KiB), it takes them beyond the budget,
 // as the tables of any run that fits have always had them, and counts without copies of its
 // own.
 int prepare_scratch(TrialContext& context, int wanted, const Counting& c) {
@@ -297,7 +298,7 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
                    tallies.data()};
     run_jobs(threads, throw_share, &work, context.budget);
     check_interrupt();
-    for (const LaneTally& tally : tallies) merge(c, tally, t);
+    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sum_counts.span();
         in_slices(sums.size(), [&](size_t begin, size_t end) {

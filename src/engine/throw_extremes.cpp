@@ -21,11 +21,12 @@ void add_face(Extremes& found, int32_t face) {
 
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces) {
     Extremes found;
+    const int lane_count = lanes_of(path);
     while (count >= lanes_from_faces) {
         const int64_t per_lane = std::min(steps_per_chunk, count / lane_count);
-        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane));
-        int32_t highest[lane_count];
-        int64_t sum[lane_count];
+        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane), lane_count);
+        int32_t highest[most_lanes];
+        int64_t sum[most_lanes];
         lane_extremes(path, lanes, per_lane, faces, highest, sum);
         for (int lane = 0; lane < lane_count; ++lane) {
             found.highest = std::max(found.highest, highest[lane]);

@@ -48,6 +48,6 @@ void run_trials(TrialContext& context, TrialWindow window) {
         all_combinations(t, context.tables.dice.faces.span(), context.settings.face_count,
                          context.console);
     else
-        random_trials_bulk(context, int64_t{window.last} - window.first + 1, best_bulk_path());
+        random_trials_bulk(context, int64_t{window.last} - window.first + 1, context.lanes);
     highest_to_at_least(t.at_least_counts.span());
 }

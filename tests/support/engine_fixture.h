@@ -50,7 +50,7 @@ struct EngineFixture {
 // The lanes' implementations this processor runs.
 inline std::vector<BulkPath> available_paths() {
     std::vector<BulkPath> paths;
-    for (BulkPath path : {BulkPath::portable, BulkPath::avx2})
+    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512})
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
 }

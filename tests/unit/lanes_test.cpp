@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* path_name(BulkPath path) { return path == BulkPath::avx2 ? "avx2" : "portable"; }
+const char* path_name(BulkPath path) { return bulk_path_name(path); }
 
 // Values the compiler cannot see through, so that no face map is worked out at compile time.
 [[gnu::noinline]] double opaque(double x) {
@@ -75,10 +75,10 @@ TEST(FusedFaceMap, LanesGiveUnfusedFace) {
     for (BulkPath path : available_paths()) {
         for (const FusedPair& pair : fused_pairs) {
             RandomSource before = state_giving(pair.z);
-            LaneStates lanes = lane_starts(before, 0);
-            int32_t out[lane_count];
+            LaneStates lanes = lane_starts(before, 0, lanes_of(path));
+            int32_t out[most_lanes];
             lane_faces(path, lanes, 1, opaque(pair.face_count), out);
-            for (int lane = 0; lane < lane_count; ++lane)
+            for (int lane = 0; lane < lanes.count; ++lane)
                 EXPECT_EQ(out[lane], pair.face) << path_name(path) << " z " << pair.z;
         }
     }
@@ -99,13 +99,13 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
                 const RandomSource before = state_before(s1, s2);
                 for (RandomSource start : {before, RandomSource{s1, s2}}) {
                     constexpr int steps = 5;
-                    LaneStates lanes = lane_starts(start, 0);
-                    int32_t out[lane_count * steps];
+                    LaneStates lanes = lane_starts(start, 0, lanes_of(path));
+                    int32_t out[most_lanes * steps];
                     lane_faces(path, lanes, steps, opaque(1000003), out);
                     RandomSource single = start;
                     for (int j = 0; j < steps; ++j) {
                         const int32_t expected = face_from_uniform(next_uniform(single), 1000003);
-                        for (int lane = 0; lane < lane_count; ++lane)
+                        for (int lane = 0; lane < lanes.count; ++lane)
                             ASSERT_EQ(out[lane * steps + j], expected)
                                 << path_name(path) << " s1 " << start.s1 << " s2 " << start.s2;
                     }

@@ -5,6 +5,7 @@
 
 #include "core/destination.h"
 #include "core/run_arrays.h"
+#include "engine/lane_path.h"
 #include "engine/random_source.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
@@ -51,6 +52,7 @@ struct TrialContext {
     // Whether the fastest lanes, which count faces less one, may take these faces.
     bool floor_plus_one = face_is_floor_plus_one(faces);
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
+    BulkPath lanes = best_bulk_path();  // the lanes' implementation for the throws
 };
 
 // ---- Systematic mode -----------------------------------------------------------------------
