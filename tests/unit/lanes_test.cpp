@@ -117,6 +117,32 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
     }
 }
 
+// Every name of a path gives that path where the processor runs it, and anything else the
+// best path there is, the widest the processor has.
+TEST(LanePaths, ChosenByName) {
+    const BulkPath best = best_bulk_path();
+    EXPECT_TRUE(bulk_path_available(best));
+    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
+        if (bulk_path_available(path)) EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
+    }
+    struct Case {
+        const char* name;
+        BulkPath asked;
+    };
+    const Case named[] = {{"portable", BulkPath::portable},
+                          {"avx2", BulkPath::avx2},
+                          {"avx512", BulkPath::avx512}};
+    for (const Case& c : named) {
+        const BulkPath expected = bulk_path_available(c.asked) ? c.asked : best;
+        EXPECT_EQ(bulk_path_named(c.name), expected) << c.name;
+        EXPECT_STREQ(bulk_path_name(c.asked), c.name);
+    }
+    EXPECT_EQ(bulk_path_named("portable"), BulkPath::portable);  // every processor has it
+    for (const char* other : {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse"})
+        EXPECT_EQ(bulk_path_named(other), best) << "[" << other << "]";
+    EXPECT_EQ(bulk_path_named(nullptr), best);
+}
+
 // Jumping ahead n steps lands where n single steps do, for short and very long jumps.
 TEST(JumpAhead, LandsWhereSingleStepsDo) {
     std::mt19937_64 random(7);
