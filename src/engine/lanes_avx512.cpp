@@ -250,28 +250,38 @@ TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants&
     }
 }
 
-// The throws of one or two dice, two groups at a time, in named variables so that their
-// states stay in registers.
+// The throws of one or two dice, all four groups at a time, in named variables so that their
+// states stay in registers (the thirty-two registers hold them beside the constants).
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX512_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                         const VectorTable* tables) {
     constexpr int Dice = How == SmallCount::face || How == SmallCount::face_in_common ? 1 : 2;
     if (throws == 0) return;
-    for (int g = 0; g < groups; g += 2) {
-        PendingThrow a = advance<Dice>(v.s1[g], v.s2[g], k);
-        PendingThrow b = advance<Dice>(v.s1[g + 1], v.s2[g + 1], k);
-        for (int64_t t = 1; t < throws; ++t) {
-            const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
-            count_pending<How, Shared>(a, k, tables, g);
-            a = next_a;
-            const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
-            count_pending<How, Shared>(b, k, tables, g + 1);
-            b = next_b;
-        }
-        count_pending<How, Shared>(a, k, tables, g);
-        count_pending<How, Shared>(b, k, tables, g + 1);
-        v.s1[g] = a.s1, v.s1[g + 1] = b.s1, v.s2[g] = a.s2, v.s2[g + 1] = b.s2;
+    static_assert(groups == 4);
+    PendingThrow a = advance<Dice>(v.s1[0], v.s2[0], k);
+    PendingThrow b = advance<Dice>(v.s1[1], v.s2[1], k);
+    PendingThrow c = advance<Dice>(v.s1[2], v.s2[2], k);
+    PendingThrow d = advance<Dice>(v.s1[3], v.s2[3], k);
+    for (int64_t t = 1; t < throws; ++t) {
+        const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
+        count_pending<How, Shared>(a, k, tables, 0);
+        a = next_a;
+        const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
+        count_pending<How, Shared>(b, k, tables, 1);
+        b = next_b;
+        const PendingThrow next_c = advance<Dice>(c.s1, c.s2, k);
+        count_pending<How, Shared>(c, k, tables, 2);
+        c = next_c;
+        const PendingThrow next_d = advance<Dice>(d.s1, d.s2, k);
+        count_pending<How, Shared>(d, k, tables, 3);
+        d = next_d;
     }
+    count_pending<How, Shared>(a, k, tables, 0);
+    count_pending<How, Shared>(b, k, tables, 1);
+    count_pending<How, Shared>(c, k, tables, 2);
+    count_pending<How, Shared>(d, k, tables, 3);
+    v.s1[0] = a.s1, v.s1[1] = b.s1, v.s1[2] = c.s1, v.s1[3] = d.s1;
+    v.s2[0] = a.s2, v.s2[1] = b.s2, v.s2[2] = c.s2, v.s2[3] = d.s2;
 }
 
 // Two groups' throws of any number of dice, die after die. Returns false, with the throw
