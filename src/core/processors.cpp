@@ -2,16 +2,17 @@
 // control group, read along the path from its own group up to the root.
 #include "core/processors.h"
 
+#include "core/control_groups.h"
+#include "core/file_numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sched.h>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -57,45 +58,27 @@ int v1_limit(const std::string& folder) {
 }
 
 // The smallest limit of the group and of every group above it.
-int limit_along(const std::string& root, std::string path, int (*limit_of)(const std::string&)) {
+int limit_along(const std::string& root, const std::string& path,
+                int (*limit_of)(const std::string&)) {
     int limit = no_limit;
-    for (;;) {
-        const int here = limit_of(root + path);
+    for (const std::string& group : path_and_parents(path)) {
+        const int here = limit_of(root + group);
         if (here < limit) limit = here;
-        if (path.empty() || path == "/") return limit;
-        const size_t slash = path.find_last_of('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
     }
-}
-
-bool names_cpu_controller(const std::string& controllers) {
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = controllers.find(',', start);
-        if (controllers.compare(start, comma - start, "cpu") == 0) return true;
-        if (comma == std::string::npos) return false;
-        start = comma + 1;
-    }
+    return limit;
 }
 
 }  // namespace
 
 int control_group_processor_limit(std::string_view groups, const std::string& root) {
-    std::istringstream lines{std::string(groups)};
-    std::string line;
     int limit = no_limit;
-    while (std::getline(lines, line)) {
-        // "<id>:<controllers>:<path>"; v2 has id 0 and no controllers.
-        const size_t first = line.find(':'), second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
+    for (const ControlGroup& group : parse_control_groups(groups)) {
         int here = no_limit;
-        if (controllers.empty()) {
-            here = limit_along(root, path, v2_limit);
-        } else if (names_cpu_controller(controllers)) {
+        if (group.controllers.empty()) {
+            here = limit_along(root, group.path, v2_limit);
+        } else if (names_controller(group.controllers, "cpu")) {
             for (const char* mount : {"/cpu", "/cpu,cpuacct", "/cpuacct,cpu"}) {
-                const int found = limit_along(root + mount, path, v1_limit);
+                const int found = limit_along(root + mount, group.path, v1_limit);
                 if (found < here) here = found;
             }
         }
@@ -106,8 +89,7 @@ int control_group_processor_limit(std::string_view groups, const std::string& ro
 
 int usable_processors() {
     const int affinity = affinity_processors();
-    std::ifstream file("/proc/self/cgroup");
-    const std::string groups{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    const int quota = control_group_processor_limit(groups, "/sys/fs/cgroup");
+    const int quota =
+        control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
     return quota < affinity ? quota : affinity;
 }

@@ -1,10 +1,10 @@
 // Memory for the arrays of the run, weighed against what the process can really have.
 #include "core/run_arrays.h"
 
+#include "core/control_group_memory.h"
 #include "core/failure.h"
+#include "core/file_numbers.h"
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -16,52 +16,19 @@ constexpr uint64_t unlimited = ~uint64_t{0};
 // Kept free for the program itself: buffers, stack, libraries and the system's own needs.
 constexpr uint64_t headroom = uint64_t{64} << 20;
 
-// The first number in a file (after `key` when one is given), or `unlimited`.
-uint64_t read_number(const char* path, const char* key) {
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr) return unlimited;
-    uint64_t value = unlimited;
-    char line[256];
-    size_t key_length = key ? std::strlen(key) : 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (key && std::strncmp(line, key, key_length) != 0) continue;
-        unsigned long long v = 0;
-        if (std::sscanf(line + key_length, "%llu", &v) == 1) value = v;
-        break;
-    }
-    std::fclose(f);
-    return value;
-}
-
 uint64_t minus(uint64_t a, uint64_t b) { return a == unlimited ? unlimited : (a > b ? a - b : 0); }
 
 uint64_t address_space_left() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return unlimited;
-    uint64_t pages = read_number("/proc/self/statm", nullptr);
-    uint64_t in_use = pages == unlimited ? 0 : pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t pages = leading_number(file_text("/proc/self/statm")).value_or(0);
+    const uint64_t in_use = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     return minus(limit.rlim_cur, in_use);
 }
 
 uint64_t system_memory_left() {
-    uint64_t kib = read_number("/proc/meminfo", "MemAvailable:");
-    return kib == unlimited ? unlimited : kib * 1024;
-}
-
-uint64_t control_group_left() {
-    uint64_t limit = read_number("/sys/fs/cgroup/memory.max", nullptr);  // "max" reads as none
-    if (limit == unlimited) return unlimited;
-    uint64_t current = read_number("/sys/fs/cgroup/memory.current", nullptr);
-    return minus(limit, current == unlimited ? 0 : current);
-}
-
-uint64_t memory_the_process_may_use() {
-    uint64_t left = address_space_left();
-    uint64_t system = system_memory_left();
-    uint64_t group = control_group_left();
-    if (system < left) left = system;
-    if (group < left) left = group;
-    return minus(left, headroom);
+    const std::optional<uint64_t> kib = keyed_number(file_text("/proc/meminfo"), "MemAvailable:");
+    return kib ? *kib * 1024 : unlimited;
 }
 
 // The one state the handler needs: a failure while reporting a failure.
@@ -76,8 +43,16 @@ void on_allocation_failure() {
 
 }  // namespace
 
+uint64_t memory_allowance(uint64_t group_left) {
+    uint64_t left = address_space_left();
+    const uint64_t system = system_memory_left();
+    if (system < left) left = system;
+    if (group_left < left) left = group_left;
+    return minus(left, headroom);
+}
+
 bool memory_within_reach(MemoryBudget& budget, uint64_t bytes) {
-    if (!budget.allowance) budget.allowance = memory_the_process_may_use();
+    if (!budget.allowance) budget.allowance = memory_allowance(control_group_memory_left());
     const uint64_t allowance = *budget.allowance;
     return bytes <= allowance && budget.allocated <= allowance - bytes;
 }

@@ -1,5 +1,6 @@
 // Memory faults: arrays of 2^32 bytes or more (179), arrays beyond what the process may have
-// (41, with both header lines kept) and an answer line longer than the memory left (41).
+// (41, with both header lines kept: under an address-space limit or its own control group's
+// limit) and an answer line longer than the memory left (41).
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -64,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
     LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
     LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A limit on the process's own control group bounds the arrays as the address space does: the
+// 400 MB of counts of 10^8 faces are beyond a group of 256 MB, though the machine has them.
+TEST(MemoryLimit, ArraysBeyondTheOwnGroupsLimitAre41WithBothHeaders) {
+    TempDir dir;
+    RunOptions options;
+    options.memory_group_limit = 256L << 20;
+    ProgramRun run = run_with_input(dir.path, "1\n1\n100000000\n", options);
+    if (run.exit_status == 125 && run.out.empty())
+        GTEST_SKIP() << "no private mount namespace for a limited group here";
+    EXPECT_EQ(run.out, systematic_dialogue);
+    EXPECT_EQ(run.err, out_of_memory_report);
+    EXPECT_EQ(run.exit_status, 41);
+    EXPECT_EQ(run.term_signal, 0);
+    expect_headers_only(dir);
+}
 
 // A reply that never ends its line grows the reader's buffer; the program must report 41
 // instead of dying of a failed allocation.

@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include "limited_memory_group.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -49,6 +51,7 @@ bool drop_permission_override() {
                      static_cast<rlim_t>(o.address_space_limit)};
         setrlimit(RLIMIT_AS, &limit);
     }
+    if (o.memory_group_limit > 0 && !enter_limited_memory_group(o.memory_group_limit)) _exit(125);
     if (o.file_size_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.file_size_limit),
                      static_cast<rlim_t>(o.file_size_limit)};

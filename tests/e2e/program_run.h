@@ -16,6 +16,9 @@ struct RunOptions {
     int stdout_fd = -1;            // instead of capturing standard output
     bool close_stdout_reader = false;  // capture nothing and close the reading end at once
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+    // A limit in bytes on the child's own memory control group, in a private view of the file
+    // system (0 for none); exit status 125 when the system allows no such view.
+    long memory_group_limit = 0;
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
     int signal_number = 0;

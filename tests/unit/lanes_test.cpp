@@ -123,7 +123,9 @@ TEST(LanePaths, ChosenByName) {
     const BulkPath best = best_bulk_path();
     EXPECT_TRUE(bulk_path_available(best));
     for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
-        if (bulk_path_available(path)) EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
+        if (bulk_path_available(path)) {
+            EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
+        }
     }
     struct Case {
         const char* name;

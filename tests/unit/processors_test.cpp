@@ -2,33 +2,24 @@
 // read from a folder laid out as the system lays out its groups.
 #include "core/processors.h"
 
+#include "fake_group_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sched.h>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder standing for /sys/fs/cgroup, removed afterwards.
+// A folder standing for /sys/fs/cgroup.
 struct GroupRoot {
-    fs::path root;
-    GroupRoot() {
-        char name[] = "/tmp/cgroup_root_XXXXXX";
-        root = mkdtemp(name);
-    }
-    ~GroupRoot() { fs::remove_all(root); }
+    FakeGroupFolder folder;
     void write(const std::string& relative, const std::string& text) const {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative) << text;
+        folder.write(relative, text);
     }
     int limit(std::string_view groups) const {
-        return control_group_processor_limit(groups, root.string());
+        return control_group_processor_limit(groups, folder.root.string());
     }
 };
 

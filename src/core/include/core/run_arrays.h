@@ -1,7 +1,7 @@
 // Memory for the arrays of a run. The system may promise more memory than it can deliver and
 // kill the process when the pages are touched; so every array is first weighed against what
 // the process can really have: its address-space limit, the memory the system has available
-// and the limit of its control group.
+// and the limits of its control groups.
 #ifndef TUMBRIL_CORE_RUN_ARRAYS_H
 #define TUMBRIL_CORE_RUN_ARRAYS_H
 
@@ -18,7 +18,12 @@ struct MemoryBudget {
 };
 // A budget that never refuses (tests, benchmarks).
 inline MemoryBudget unlimited_memory_budget() { return {~uint64_t{0}, 0}; }
-// Whether `bytes` more fit in the budget.
+// What a process whose control groups leave it `group_left` bytes may use in all: no more than
+// its address-space limit and the memory the system has available allow either, less a margin
+// kept for the program itself.
+uint64_t memory_allowance(uint64_t group_left);
+// Whether `bytes` more fit in the budget; the first call measures the allowance, with the
+// control groups of this process.
 bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);
 // Any allocation that cannot be satisfied ends the program with failure 41.
 void install_memory_failure_handler();
