@@ -166,6 +166,14 @@ TUMBRIL_AVX512_INLINE void throw_die(__m512d& s1, __m512d& s2, __m512d& highest,
     sum = _mm512_add_pd(sum, floor8(t));
 }
 
+// Tried (bench/throws_bench.cpp, paired on one processor of this machine): the throws of one or
+// two dice four groups at a time instead of two (2d6 7% faster, kept). For 1d1000 the eight
+// increments a vector are the bound: with them left out the loop runs 2.3 times faster
+// (0.27 ns a throw), so the steps and face maps are hidden under them and the loop runs at
+// the rate of about one increment of memory per 1.5 cycles. No faster: indices formed in 64
+// bits (three more extractions per vector, 5 to 10% slower); the indices stored and read
+// back as scalars; eight copies of the table, one per place in the vector, or four, one per
+// group, so that close increments never meet (8% and 14% slower).
 // A table for eight lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
 // + offset of the lane, from the faces less one.
 struct VectorTable {
