@@ -62,6 +62,12 @@ struct LaneTally {
     CountTable second;
 };
 
+// Steps of each lane between two looks at the interrupt flag, about a millisecond of work:
+// the portable lanes take some five times as long a real as the vector ones.
+constexpr int64_t lane_steps_between_checks(BulkPath path) {
+    return path == BulkPath::portable ? 16384 : 65536;
+}
+
 // `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
 LaneStates lane_starts(RandomSource source, uint64_t stride, int count);
 // The state of one lane.
@@ -74,7 +80,7 @@ void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, i
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every 65536 dice, and returns at once when it is up (the lanes
+// Looks at the interrupt flag every lane_steps_between_checks dice, and returns at once when it is up (the lanes
 // and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);

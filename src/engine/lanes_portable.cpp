@@ -103,7 +103,7 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 highest[i] = f > highest[i] ? f : highest[i];
                 sum[i] += f;
             }
-            if (++dice_since_check == 65536) {
+            if (++dice_since_check == lane_steps_between_checks(BulkPath::portable)) {
                 dice_since_check = 0;
                 if (interrupt_pending()) return store(l, lanes);  // the caller stops
             }

@@ -17,10 +17,9 @@
 
 namespace {
 
-// Dice per lane and chunk: a chunk is about 2^20 reals, about a millisecond, between looks
-// at the interrupt flag; the jumps to the lanes' starts then cost well under 1%. Throws into
-// tables beyond the caches wait for memory at every count: a sixteenth of that.
-constexpr int64_t dice_per_lane_chunk = 65536;
+// Dice per lane and chunk: lane_steps_between_checks, about a millisecond between looks at
+// the interrupt flag; the jumps to the lanes' starts then cost well under 1%. Throws into
+// tables beyond the caches wait for memory at every count: 4096.
 constexpr int64_t dice_per_lane_chunk_beyond_caches = 4096;
 constexpr size_t entries_within_caches = size_t{1} << 18;
 
@@ -288,7 +287,8 @@ void throws_across_threads(TrialContext& context, int64_t throws, int32_t dice, 
     const bool beyond_caches =
         t.at_least_counts.size() + t.sum_counts.size() > entries_within_caches;
     RangeWork work{path,
-                   beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
+                   beyond_caches ? dice_per_lane_chunk_beyond_caches
+                                 : lane_steps_between_checks(path),
                    context.random,
                    throws,
                    dice,

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Steps a lane takes in one chunk: 2^20 faces between looks at the interrupt flag.
-constexpr int64_t steps_per_chunk = 65536;
-
 void add_face(Extremes& found, int32_t face) {
     found.highest = std::max(found.highest, face);
     found.sum += face;
@@ -23,7 +20,7 @@ Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, doub
     Extremes found;
     const int lane_count = lanes_of(path);
     while (count >= lanes_from_faces) {
-        const int64_t per_lane = std::min(steps_per_chunk, count / lane_count);
+        const int64_t per_lane = std::min(lane_steps_between_checks(path), count / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane), lane_count);
         int32_t highest[most_lanes];
         int64_t sum[most_lanes];
