@@ -23,6 +23,9 @@
 
 #define TUMBRIL_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
 #define TUMBRIL_AVX512_INLINE __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline
+// The loops over the throws, one a shape of the counts, each with a frame of its own: inlined
+// together, their frames would add up (beyond a worker's stack in an unoptimised build).
+#define TUMBRIL_AVX512_LOOP __attribute__((target("avx512f,avx512dq,avx512vl"), noinline))
 
 bool avx512_lanes_supported() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
@@ -261,7 +264,7 @@ TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants&
 // The throws of one or two dice, all four groups at a time, in named variables so that their
 // states stay in registers (the thirty-two registers hold them beside the constants).
 template <SmallCount How, bool Shared>
-TUMBRIL_AVX512_INLINE void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
+TUMBRIL_AVX512_LOOP void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                         const VectorTable* tables) {
     constexpr int Dice = How == SmallCount::face || How == SmallCount::face_in_common ? 1 : 2;
     if (throws == 0) return;
@@ -315,7 +318,7 @@ TUMBRIL_AVX512_INLINE bool two_group_throws(__m512d& a1, __m512d& a2, __m512d& b
 
 // The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
 template <bool Shared>
-TUMBRIL_AVX512_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
+TUMBRIL_AVX512_LOOP void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                        const Constants& k, const VectorTable* tables,
                                        int table_count) {
     int32_t dice_since_check = 0;
@@ -332,7 +335,7 @@ TUMBRIL_AVX512_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t d
 
 // Throws of two dice of at most 16 faces into a joint table of lane copies, counted by the
 // pair of their faces in a table of this call's own and added into the joint table at the end.
-TUMBRIL_AVX512_INLINE void pair_throws(VectorLanes& v, int64_t throws, const Constants& k,
+TUMBRIL_AVX512_LOOP void pair_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                        const CountTable& joint, int32_t faces) {
     const int32_t per_lane = faces * pair_row;
     alignas(64) int32_t pairs[lane_count * pair_row * pair_row];
