@@ -1,12 +1,13 @@
 // Block lanes of the random source: many reals at once, exactly the single-step sequence.
 // Internal to the engine.
 //
-// Each lane owns a contiguous run of the sequence; how many lanes there are is the path's own. A lane starts at its run by jumping
-// ahead (multiplying the state by a power of the multiplier) and then steps by the multiplier
-// itself, so a throw's dice stay in one lane and every product stays below 2^47: exact in a
-// double, which lets the vector path reduce it with double arithmetic. The face map stays
-// multiply, then add, then truncate, never fused; the AVX2 throws add the 1 to the truncated
-// product instead, where face_is_floor_plus_one says that is the same face.
+// Each lane owns a contiguous run of the sequence, as many lanes as the path has. A lane
+// starts at its run by jumping ahead (multiplying the state by a power of the multiplier) and
+// then steps by the multiplier itself, so a throw's dice stay in one lane and every product
+// stays below 2^47: exact in a double, which lets the vector paths reduce it with double
+// arithmetic. The face map stays multiply, then add, then truncate, never fused; the vector
+// throws add the 1 to the truncated product instead, where face_is_floor_plus_one says that
+// is the same face.
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 
@@ -80,8 +81,8 @@ void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, i
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every lane_steps_between_checks dice, and returns at once when it is up (the lanes
-// and counts are then of no use: the caller stops too).
+// Looks at the interrupt flag every lane_steps_between_checks dice, and returns at once when
+// it is up (the lanes and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 

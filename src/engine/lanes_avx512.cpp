@@ -21,11 +21,12 @@
 
 #include <algorithm>
 
-#define TUMBRIL_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
-#define TUMBRIL_AVX512_INLINE __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline
+#define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
+#define TUMBRIL_AVX512 __attribute__((target(TUMBRIL_AVX512_TARGET)))
+#define TUMBRIL_AVX512_INLINE __attribute__((target(TUMBRIL_AVX512_TARGET), always_inline)) inline
 // The loops over the throws, one a shape of the counts, each with a frame of its own: inlined
 // together, their frames would add up (beyond a worker's stack in an unoptimised build).
-#define TUMBRIL_AVX512_LOOP __attribute__((target("avx512f,avx512dq,avx512vl"), noinline))
+#define TUMBRIL_AVX512_LOOP __attribute__((target(TUMBRIL_AVX512_TARGET), noinline))
 
 bool avx512_lanes_supported() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
@@ -87,16 +88,20 @@ struct VectorLanes {
 TUMBRIL_AVX512_INLINE VectorLanes load(const LaneStates& lanes) {
     VectorLanes v;
     for (int g = 0; g < groups; ++g) {
-        v.s1[g] = _mm512_cvtepi32_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.s1 + 8 * g)));
-        v.s2[g] = _mm512_cvtepi32_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.s2 + 8 * g)));
+        const auto* s1 = reinterpret_cast<const __m256i*>(lanes.s1 + 8 * g);
+        const auto* s2 = reinterpret_cast<const __m256i*>(lanes.s2 + 8 * g);
+        v.s1[g] = _mm512_cvtepi32_pd(_mm256_load_si256(s1));
+        v.s2[g] = _mm512_cvtepi32_pd(_mm256_load_si256(s2));
     }
     return v;
 }
 
 TUMBRIL_AVX512_INLINE void store(const VectorLanes& v, LaneStates& lanes) {
     for (int g = 0; g < groups; ++g) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.s1 + 8 * g), _mm512_cvttpd_epi32(v.s1[g]));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.s2 + 8 * g), _mm512_cvttpd_epi32(v.s2[g]));
+        auto* s1 = reinterpret_cast<__m256i*>(lanes.s1 + 8 * g);
+        auto* s2 = reinterpret_cast<__m256i*>(lanes.s2 + 8 * g);
+        _mm256_store_si256(s1, _mm512_cvttpd_epi32(v.s1[g]));
+        _mm256_store_si256(s2, _mm512_cvttpd_epi32(v.s2[g]));
     }
 }
 

@@ -2,9 +2,9 @@
 //
 // A run's throws are cut into contiguous pieces, a few for each thread, and a thread reaches
 // the start of each piece it takes by jumping ahead; within a piece the throws go out in
-// chunks of contiguous runs of throws, one run per lane (as many lanes as the path has). Every throw is made of the same
-// reals as in the single sequence, and integer counts added up are the same counts, so the
-// tables are the same for any number of threads. A run of few throws of many dice cuts each
+// chunks of contiguous runs of throws, one run per lane (as many lanes as the path has).
+// Every throw is made of the same reals as in the single sequence, and integer counts added
+// up are the same counts, so the tables are the same for any number of threads. A run of few throws of many dice cuts each
 // throw's dice into pieces instead. Counts go to small copies of their own (per lane, or per
 // thread) that are added up after the throws, or, for large tables, straight into the run's
 // tables.
