@@ -1,15 +1,18 @@
 # Two entry points: `make run` builds (release) and runs the program here,
-# `make test` builds and runs every test. Each target is a workflow of CMakePresets.json.
+# `make test` builds and runs every test. Most targets are a workflow of CMakePresets.json
+# (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps` and `clean`
+# are not. The builds use Ninja, $(JOBS) compilations at a time; the test presets run 4 tests
+# at a time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
-export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench clean
+.PHONY: run test program install package debug sanitize tsan fuzz bench deps clean
 
-# The program alone, without the tests, so that running it needs nothing but a compiler; the
-# build says nothing on standard output, which belongs to the program.
+# The program alone (and the files of its package), without the tests, so that running it
+# needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
+# which belongs to the program.
 program:
 	@cmake --workflow --preset program >/dev/null
 
@@ -48,5 +51,10 @@ fuzz:
 bench:
 	cmake --workflow --preset bench
 
+# The Debian packages that the build, the tests and CI need, those missing only (as root).
+deps:
+	bash tools/deps.sh
+
+# Every build folder; a folder made by another generator must go before the presets reuse it.
 clean:
 	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz

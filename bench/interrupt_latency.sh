@@ -1,58 +1,80 @@
 #!/usr/bin/env bash
 # Time from a control-C (SIGINT) to its report on standard error, and to the end of the
-# process, for runs whose throws have very many dice, on all processors and on one. Each
-# dialogue runs for `delay` seconds before the signal, so that it arrives in the middle of the
-# work. The end includes the system's release of the run's memory, gigabytes for some.
-# Usage: bench/interrupt_latency.sh [binary] [repeats]
+# process, for runs whose throws have very many dice, on the processors given and on the first
+# of them. Each dialogue runs for `delay` seconds before the signal, so that it arrives in the
+# middle of the work; a run that ends before the signal is made again with more work (the next
+# size of its case), and a case whose largest size still ends first is reported as not
+# measured, and the script then exits with status 1. The end includes the system's release of
+# the run's memory, gigabytes for some.
+# Usage: [CPUS=list] bench/interrupt_latency.sh [binary] [repeats]
+#   CPUS     the processors to run on, as taskset -c takes them (default: all the process may use)
+#   binary   the program (default: build/tumbrilcoxast)
+#   repeats  runs per case; the worst is shown (default 3)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$here/build/tumbrilcoxast}
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 repeats=${2:-3}
+cpus=${CPUS:-$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)}
+first_cpu=$(taskset -c "$cpus" awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status |
+            grep -o '^[0-9]*')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
+unmeasured=0
 
-# The worst of $repeats runs, in milliseconds from the signal to the report and to the exit.
-latency() {  # dialogue, delay in seconds, label, [taskset cpus]
-  local worst=0 worst_exit=0
-  printf "%b" "$1" >dialogue.txt
-  for ((i = 0; i < repeats; i++)); do
-    if [[ -n ${4:-} ]]; then
-      taskset -c "$4" "$binary" <dialogue.txt >/dev/null 2>report.txt &
-    else
-      "$binary" <dialogue.txt >/dev/null 2>report.txt &
-    fi
-    local pid=$!
-    sleep "$2"
-    local start reported end status=0
-    start=$(now_us)
-    kill -INT "$pid" 2>/dev/null || true
-    while [[ ! -s report.txt ]] && kill -0 "$pid" 2>/dev/null; do :; done
-    reported=$(now_us)
-    wait "$pid" || status=$?
-    end=$(now_us)
-    if [[ $status -ne 130 ]]; then
-      echo "$3: ended with status $status before or without the interrupt" >&2
-      continue
-    fi
-    local ms=$(((reported - start) / 1000)) exit_ms=$(((end - start) / 1000))
-    ((ms > worst)) && worst=$ms
-    ((exit_ms > worst_exit)) && worst_exit=$exit_ms
-  done
-  printf '%-62s report %4d ms, exit %4d ms\n' "$3${4:+ (cpus $4)}" "$worst" "$worst_exit"
+# One run of dialogue.txt on processors $1, interrupted after $2 seconds. Sets status, and
+# report_ms and exit_ms from the signal.
+interrupted_run() {
+  taskset -c "$1" "$binary" <dialogue.txt >/dev/null 2>report.txt &
+  local pid=$! start reported end
+  sleep "$2"
+  start=$(now_us)
+  kill -INT "$pid" 2>/dev/null || true
+  while [[ ! -s report.txt ]] && kill -0 "$pid" 2>/dev/null; do :; done
+  reported=$(now_us)
+  status=0
+  wait "$pid" || status=$?
+  end=$(now_us)
+  report_ms=$(((reported - start) / 1000)) exit_ms=$(((end - start) / 1000))
 }
 
-for cpus in "" 0; do
-  latency '0\n1\n3\n100000000\n1\n' 0.03 '3 throws of 10^8 dice of 1 face' "$cpus"
-  latency '0\n1\n1\n200000000\n1\n' 0.03 '1 throw of 2*10^8 dice of 1 face' "$cpus"
-  latency '0\n1\n15\n10000000\n1\n' 0.03 '15 throws of 10^7 dice of 1 face' "$cpus"
-  latency '0\n1\n1000000000\n2\n6\n' 0.10 '10^9 throws of 2 dice of 6 faces' "$cpus"
-  latency '0\n1\n200000000\n10\n6\n' 0.10 '2*10^8 throws of 10 dice of 6 faces' "$cpus"
-  latency '0\n1\n100000000\n1\n100000000\n' 0.50 '10^8 throws of 1 die of 10^8 faces' "$cpus"
-  latency '1\n500000000\n1\n' 0.30 'systematic, one combination of 5*10^8 dice of 1 face' "$cpus"
-  latency '1\n9\n6\n' 0.01 'systematic, 6^9 combinations' "$cpus"
+# The worst of $repeats runs, in milliseconds from the signal to the report and to the exit.
+# The dialogue has {} where the sizes go, smallest first.
+latency() {  # dialogue, sizes, delay in seconds, label, cpus
+  local sizes=($2) level=0 worst=0 worst_exit=0 i=0 label
+  while ((i < repeats)); do
+    printf "%b" "${1//\{\}/${sizes[level]}}" >dialogue.txt
+    interrupted_run "$5" "$3"
+    label="${4//\{\}/${sizes[level]}} (cpus $5)"
+    if [[ $status -eq 0 ]] && ((level + 1 < ${#sizes[@]})); then
+      ((++level)) && i=0 worst=0 worst_exit=0  # too short here: every repeat on the larger size
+      continue
+    fi
+    if [[ $status -ne 130 ]]; then
+      printf '%-70s not measured: status %d before or without the interrupt\n' \
+             "$label" "$status"
+      unmeasured=1
+      return
+    fi
+    ((report_ms > worst)) && worst=$report_ms
+    ((exit_ms > worst_exit)) && worst_exit=$exit_ms
+    ((++i))
+  done
+  printf '%-70s report %4d ms, exit %4d ms\n' "$label" "$worst" "$worst_exit"
+}
+
+for on in "$cpus" "$first_cpu"; do
+  latency '0\n1\n3\n{}\n1\n' '100000000 400000000 1600000000' 0.03 '3 throws of {} dice of 1 face' "$on"
+  latency '0\n1\n1\n{}\n1\n' '200000000 800000000 2000000000' 0.03 '1 throw of {} dice of 1 face' "$on"
+  latency '0\n1\n15\n{}\n1\n' '10000000 40000000 140000000' 0.03 '15 throws of {} dice of 1 face' "$on"
+  latency '0\n1\n{}\n2\n6\n' '1000000000 2000000000' 0.10 '{} throws of 2 dice of 6 faces' "$on"
+  latency '0\n1\n{}\n10\n6\n' '200000000 800000000 2000000000' 0.10 '{} throws of 10 dice of 6 faces' "$on"
+  latency '0\n1\n{}\n1\n100000000\n' '100000000 400000000 1600000000' 0.50 '{} throws of 1 die of 10^8 faces' "$on"
+  latency '1\n{}\n1\n' '500000000 2000000000' 0.30 'systematic, one combination of {} dice of 1 face' "$on"
+  latency '1\n{}\n6\n' '9 10 11' 0.01 'systematic, 6^{} combinations' "$on"
 done
+exit $unmeasured

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times whole runs of the program on fixed dialogues: wall-clock seconds and peak memory of
-# each, on all the processors the process may use and on one (taskset -c 0, the same binary).
-# Usage: bench/whole_runs.sh [binary] [repeats]
+# each, on the processors given and on the first of them alone (the same binary).
+# Usage: [CPUS=list] bench/whole_runs.sh [binary] [repeats]
+#   CPUS     the processors to run on, as taskset -c takes them (default: all the process may use)
 #   binary   the program to time (default: build-bench/tumbrilcoxast, else build/tumbrilcoxast)
 #   repeats  runs per dialogue; the best time is shown (default 3)
+# Needs bc and GNU time (/usr/bin/time).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +16,9 @@ if [[ -z $binary ]]; then
 fi
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 repeats=${2:-3}
+cpus=${CPUS:-$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)}
+first_cpu=$(taskset -c "$cpus" awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status |
+            grep -o '^[0-9]*')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -33,13 +38,13 @@ time_best() {
   printf '%8.3f s %8s KiB' "$best" "$best_kib"
 }
 
-echo "$(nproc) processors; columns: all of them, then taskset -c 0"
+echo "$(taskset -c "$cpus" nproc) processors ($cpus); columns: all of them, then $first_cpu alone"
 run() {
   printf "%b" "$1" >dialogue.txt
   printf '%-46s' "$2"
-  time_best "'$binary' <dialogue.txt >${3:-/dev/null}"
+  time_best "taskset -c '$cpus' '$binary' <dialogue.txt >${3:-/dev/null}"
   printf '   '
-  time_best "taskset -c 0 '$binary' <dialogue.txt >${3:-/dev/null}"
+  time_best "taskset -c '$first_cpu' '$binary' <dialogue.txt >${3:-/dev/null}"
   printf '\n'
 }
 
@@ -59,7 +64,7 @@ run '1\n9\n6\n' '6^9 combinations echoed to /dev/null'
 printf '1\n9\n6\n' >dialogue.txt
 "$binary" <dialogue.txt >echo_bytes.txt
 printf '%-46s' '6^9 combinations echoed into a pipe'
-time_best "'$binary' <dialogue.txt | cat >/dev/null"
+time_best "taskset -c '$cpus' '$binary' <dialogue.txt | cat >/dev/null"
 printf '\n%-46s' 'the same bytes, plain block copy into a pipe'
-time_best "cat echo_bytes.txt | cat >/dev/null"
+time_best "taskset -c '$cpus' cat echo_bytes.txt | cat >/dev/null"
 printf '\n'

@@ -13,6 +13,7 @@ struct CatalogueEntry {
 };
 
 constexpr CatalogueEntry catalogue[] = {
+    {Failure::bad_argument, "argomento non valido: %s (vedi tumbrilcoxast --help)"},
     {Failure::access_denied, "permission to access file denied, unit %d, file %s"},
     {Failure::end_of_input, "end-of-file during read, unit %d, file %s"},
     {Failure::file_not_found, "file not found, unit %d, file %s"},
@@ -42,6 +43,24 @@ void fill_message(std::string& out, const char* message, int unit, std::string_v
             out.push_back(*p);
         }
     }
+}
+
+// The argument between quotes, each byte that would break the line or move the cursor shown
+// as \xHH, so that the report stays one line whatever was typed.
+std::string quoted_argument(std::string_view argument) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
 }
 
 }  // namespace
@@ -74,3 +93,10 @@ void fail_on_unit(Failure failure, int unit, std::string_view file) {
 }
 
 void fail(Failure failure) { fail_on_unit(failure, 0, ""); }
+
+void fail_on_argument(std::string_view argument) {
+    std::string text = "tumbrilcoxast: ";
+    fill_message(text, failure_message(Failure::bad_argument), 0, quoted_argument(argument));
+    text += "\n";
+    end_with_report(text, failure_number(Failure::bad_argument));
+}

@@ -1,8 +1,9 @@
-// --help and --version. They are not the dialogue: plain lines ending with LF, in the
-// program's language, with no byte outside ASCII.
+// The command line: nothing, --help or --version, and no more. They are not the dialogue:
+// plain lines ending with LF, in the program's language, with no byte outside ASCII.
 #include "driver/options.h"
 
 #include "core/destination.h"
+#include "core/failure.h"
 
 #include <string>
 
@@ -42,7 +43,9 @@ std::optional<int> run_option(int argument_count, char** arguments) {
     else if (first == "--version" || first == "-V")
         text = version_text();
     else
-        return std::nullopt;
+        fail_on_argument(first);
+    // An option takes nothing after it: what follows is a mistake, not something to ignore.
+    if (argument_count > 2 && arguments[2] != nullptr) fail_on_argument(arguments[2]);
     Destination out;
     out.fd = 1;
     out.unit = -1;

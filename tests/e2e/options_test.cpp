@@ -1,6 +1,6 @@
-// --help and --version: looked for in the first argument only, plain lines ending with LF,
-// status 0, and failure 38 on standard output when it cannot be written. Without them, or
-// with any other argument, the dialogue runs as before.
+// --help and --version alone: plain lines ending with LF, status 0, and failure 38 on standard
+// output when it cannot be written. Without arguments the dialogue runs; any other command line
+// is refused with failure 3 before a file is touched.
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -28,7 +28,7 @@ bool only_ascii_with_line_feeds(const std::string& text) {
 
 TEST(Options, VersionNamesTheProgramAndItsVersion) {
     for (const char* option : {"--version", "-V"}) {
-        const ProgramRun run = run_with({option, "ignored"});
+        const ProgramRun run = run_with({option});
         EXPECT_EQ(run.out, "tumbrilcoxast " TUMBRIL_VERSION "\n") << option;
         EXPECT_EQ(run.err, "") << option;
         EXPECT_EQ(run.exit_status, 0) << option;
@@ -57,15 +57,80 @@ TEST(Options, HelpIsAShortUsageInItalian) {
     }
 }
 
-// Only the first argument counts; other arguments are ignored as they always were.
-TEST(Options, OtherArgumentsLeaveTheDialogueAsItIs) {
-    const std::vector<std::vector<std::string>> argument_lists = {
-        {"extra"}, {"--verbose", "--help"}, {"-x", "-V"}, {"--helpme"}, {""}};
-    for (const auto& arguments : argument_lists) {
-        const ProgramRun run = run_with(arguments, "1\n1\n2\n");
-        EXPECT_EQ(run.out, systematic_dialogue + "   1\r\n   2\r\n") << arguments[0];
-        EXPECT_EQ(run.exit_status, 0) << arguments[0];
+struct RefusedCase {
+    std::vector<std::string> arguments;
+    std::string named;  // the argument the report names, as it shows it
+};
+
+// Each form a user may mistype: an unknown option, one in the wrong case, with a value, two
+// letters together, an operand, and an option with more after it. The report names the first
+// argument that is wrong, on one line, whatever bytes it holds.
+const RefusedCase refused_cases[] = {
+    {{"--bogus"}, "--bogus"},
+    {{"-x"}, "-x"},
+    {{"--HELP"}, "--HELP"},
+    {{"--help=1"}, "--help=1"},
+    {{"-hV"}, "-hV"},
+    {{"-H"}, "-H"},
+    {{"--helpme"}, "--helpme"},
+    {{"--vers"}, "--vers"},
+    {{"-"}, "-"},
+    {{"--"}, "--"},
+    {{"extra"}, "extra"},
+    {{""}, ""},
+    {{"1"}, "1"},
+    {{"two\nlines\t\x7f"}, "two\\x0alines\\x09\\x7f"},
+    {{"probabilit\xe0"}, "probabilit\xe0"},
+    {{"--help", "x"}, "x"},
+    {{"-h", "-h"}, "-h"},
+    {{"--version", "--help"}, "--help"},
+    {{"-V", ""}, ""},
+    {{"--bogus", "--help"}, "--bogus"},
+    {{"extra", "--version"}, "extra"},
+};
+
+TEST(Options, AnythingElseIsRefusedBeforeAFileIsTouched) {
+    for (const RefusedCase& refused : refused_cases) {
+        std::string shown;
+        for (const std::string& argument : refused.arguments) shown += "[" + argument + "]";
+        TempDir dir;
+        write_file(dir.file("results.txt"), "an earlier run\r\n");
+        RunOptions options;
+        options.directory = dir.path;
+        options.input = "1\n1\n2\n";  // a whole dialogue, were it to run
+        options.arguments = refused.arguments;
+        const ProgramRun run = run_program_binary(options);
+        EXPECT_EQ(run.err, "tumbrilcoxast: argomento non valido: \"" + refused.named +
+                               "\" (vedi tumbrilcoxast --help)\n")
+            << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.exit_status, 3) << shown;
+        EXPECT_EQ(read_file(dir.file("results.txt")), "an earlier run\r\n") << shown;
+        EXPECT_FALSE(file_exists(dir.file("sum_results.txt"))) << shown;
     }
+}
+
+// The refusal writes nothing on standard output, so one that cannot be written changes nothing.
+TEST(Options, RefusalNeedsNoStandardOutput) {
+    TempDir dir;
+    RunOptions options;
+    options.directory = dir.path;
+    options.arguments = {"--bogus"};
+    options.stdout_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(options.stdout_fd, 0);
+    const ProgramRun run = run_program_binary(options);
+    close(options.stdout_fd);
+    EXPECT_EQ(run.err,
+              "tumbrilcoxast: argomento non valido: \"--bogus\" (vedi tumbrilcoxast --help)\n");
+    EXPECT_EQ(run.exit_status, 3);
+}
+
+// Without arguments the dialogue runs.
+TEST(Options, NoArgumentRunsTheDialogue) {
+    const ProgramRun run = run_with({}, "1\n1\n2\n");
+    EXPECT_EQ(run.out, systematic_dialogue + "   1\r\n   2\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST(Options, StandardOutputThatCannotBeWrittenIsFailure38) {

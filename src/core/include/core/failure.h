@@ -8,6 +8,7 @@
 
 // The failure numbers; each is also the exit status of its report.
 enum class Failure : int {
+    bad_argument = 3,        // a command-line argument that is not one of the options
     access_denied = 9,       // a results file: permission to access file denied
     end_of_input = 24,       // no further line of standard input
     file_not_found = 29,     // a results file or its folder is missing
@@ -35,6 +36,9 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
+// An argument that is not an option, named on one line with LF on standard error, status 3.
+// It comes before anything is opened, so there is nothing to flush or close.
+[[noreturn]] void fail_on_argument(std::string_view argument);
 // Flushes every open destination, writes the report to standard error in one piece, closes
 // the open files and ends the process with `status`.
 [[noreturn]] void end_with_report(const std::string& report, int status);

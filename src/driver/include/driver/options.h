@@ -1,5 +1,5 @@
-// The program's options: only the first argument is looked at, and only for the usage and the
-// version; without them the dialogue runs, whatever else was given.
+// The program's options: with no argument the dialogue runs; the one argument may ask for the
+// usage or the version; anything else is refused before anything is opened.
 #ifndef TUMBRIL_DRIVER_OPTIONS_H
 #define TUMBRIL_DRIVER_OPTIONS_H
 
@@ -13,9 +13,10 @@ std::string_view program_version();
 std::string_view usage_text();
 std::string version_text();
 
-// When the first argument asks for the usage or the version: writes it to standard output and
-// returns the exit status (0; failure 38, unit -1, ends the program when standard output cannot
-// be written). Otherwise nothing.
+// With no argument: nothing, and the dialogue runs. With --help, -h, --version or -V alone:
+// writes the usage or the version to standard output and returns the exit status (0; failure
+// 38, unit -1, ends the program when standard output cannot be written). Any other argument, or
+// one more after an option, ends the program with failure 3 naming it.
 std::optional<int> run_option(int argument_count, char** arguments);
 
 #endif
