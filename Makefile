@@ -1,14 +1,14 @@
 # Two entry points: `make run` builds (release) and runs the program here,
 # `make test` builds and runs every test. Most targets are a workflow of CMakePresets.json
-# (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps` and `clean`
-# are not. The builds use Ninja, $(JOBS) compilations at a time; the test presets run 4 tests
-# at a time.
+# (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and
+# the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a time; the test
+# presets run 4 tests at a time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench deps clean
+.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
 
 # The program alone (and the files of its package), without the tests, so that running it
 # needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
@@ -51,10 +51,20 @@ fuzz:
 bench:
 	cmake --workflow --preset bench
 
+# The program and every test built for aarch64 and run under user-mode emulation (see
+# tests/cross/aarch64.sh for what runs where aarch64 programs cannot start).
+cross-aarch64:
+	sh tests/cross/aarch64.sh
+
+# Whole runs of the program, byte for byte the same on x86-64, aarch64 and big-endian s390x.
+same-bytes:
+	sh tests/cross/same_bytes.sh
+
 # The Debian packages that the build, the tests and CI need, those missing only (as root).
 deps:
 	bash tools/deps.sh
 
 # Every build folder; a folder made by another generator must go before the presets reuse it.
 clean:
-	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz
+	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz \
+	       build-aarch64 build-s390x

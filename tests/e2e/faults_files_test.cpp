@@ -5,9 +5,13 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -48,16 +52,27 @@ const CreationCase creation_cases[] = {
     {"DirectoryInItsPlace", 30, open_failure,
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
     {"DanglingLinkIntoMissingFolder", 29, file_not_found,
-     [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
+     [](const std::string& path) { EXPECT_EQ(symlink("missing/folder/file.txt", path.c_str()), 0); },
      false},
     {"LinkThroughAFile", 29, file_not_found,
      [](const std::string& path) {
          write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
-         (void)symlink("plain/results.txt", path.c_str());
+         EXPECT_EQ(symlink("plain/results.txt", path.c_str()), 0);
+     },
+     false},
+    {"UnixSocketBound", 42, no_such_device,
+     [](const std::string& path) {
+         // A socket's name stays in the folder after its descriptor is closed.
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
      },
      false},
     {"LinkToItself", 43, file_name_error,
-     [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
+     [](const std::string& path) { EXPECT_EQ(symlink(path.c_str(), path.c_str()), 0); }, false},
     {"ReadOnlyFile", 9, permission_denied,
      [](const std::string& path) {
          write_file(path, "old");
@@ -265,6 +280,29 @@ TEST(ResultsFileCreation, ClosedStandardErrorIsNoResultsFile) {
     EXPECT_EQ(run.exit_status, 179);
     EXPECT_EQ(read_file(failing.file("results.txt")), at_least_header);
     EXPECT_EQ(read_file(failing.file("sum_results.txt")), sum_header);
+}
+
+// With standard error closed, descriptor 2 must not become a pipe or a file of the program's
+// own: the failure path would write its report there, or wait out its deadline on it. It is
+// looked at while the program waits for an answer.
+TEST(ResultsFileCreation, ClosedStandardErrorIsNoDescriptorOfTheProgram) {
+    RunOptions options;
+    options.close_standard_error = true;
+    options.keep_input_open = true;
+    options.inspect_after = systematic_dialogue;
+    std::string target = "(not looked at)";
+    options.inspect = [&target](pid_t pid) {
+        char link[PATH_MAX];
+        const std::string fd = "/proc/" + std::to_string(pid) + "/fd/2";
+        const ssize_t n = readlink(fd.c_str(), link, sizeof link);
+        target = n < 0 ? std::string("(closed)") : std::string(link, static_cast<size_t>(n));
+    };
+    options.signal_number = SIGINT;
+    options.signal_after = systematic_dialogue;
+    TempDir dir;
+    ProgramRun run = run_with_input(dir.path, "1\n2\n", options);
+    EXPECT_EQ(target, "/dev/null");
+    EXPECT_FALSE(run.timed_out);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 namespace {
 
 // The sanitizers reserve terabytes of address space up front, so a process under them cannot
-// run with an address-space limit at all.
+// run with an address-space limit at all; under emulation the limit binds the emulator.
 #ifdef TUMBRIL_SANITIZED
 #define SKIP_WITHOUT_ADDRESS_LIMITS() GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
-#define SKIP_WITHOUT_ADDRESS_LIMITS() (void)0
+#define SKIP_WITHOUT_ADDRESS_LIMITS()                                                            \
+    if (under_emulation())                                                                       \
+    GTEST_SKIP() << "under emulation an address-space limit binds the emulator, not the program"
 #endif
 
 // Runs under an address-space limit.
@@ -143,6 +145,28 @@ TEST(ArraySize, JustBelow4GiBIsAllocatedAndTheNextArrayIs179) {
         EXPECT_EQ(run.exit_status, 179);
     }
     expect_headers_only(dir);
+}
+
+// 2^29 faces: the at-least probabilities reach 2^32 bytes, so the run ends with 179 (41 when
+// even the counts before them cannot be had), however many dice make dice x faces pass the
+// 32-bit range; such answers are never refused as invalid values.
+TEST(ArraySize, FacesOf4GiBProbabilitiesWithManyDiceAre179Or41) {
+    const SizeCase cases[] = {
+        {"Systematic", "1\n4\n536870912\n", systematic_dialogue},
+        {"Statistical", "0\n\n10\n5\n536870912\n", statistical_dialogue},
+    };
+    for (const SizeCase& c : cases) {
+        TempDir dir;
+        ProgramRun run = run_with_input(dir.path, c.input);
+        EXPECT_EQ(run.out, c.out) << c.name;
+        if (run.exit_status == 41) {
+            EXPECT_EQ(run.err, out_of_memory_report) << c.name;
+        } else {
+            EXPECT_EQ(run.err, array_too_large_report) << c.name;
+            EXPECT_EQ(run.exit_status, 179) << c.name;
+        }
+        expect_headers_only(dir);
+    }
 }
 
 // 2^30 - 1 dice of 4 bytes: the largest throw there can be. With no throws asked for the run

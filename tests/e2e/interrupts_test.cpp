@@ -111,6 +111,16 @@ void expect_whole_lines(const std::string& out, const Moment& moment) {
     EXPECT_GE(index, moment.least_lines);
 }
 
+// A tenth of a second from signal to exit is the aim; the bound leaves room for a loaded
+// machine. Under emulation the times are the emulator's: the bound is left out, the bytes are not.
+void expect_quick_exit(double ms_from_signal_to_exit) {
+    EXPECT_GE(ms_from_signal_to_exit, 0);
+    if (under_emulation())
+        std::printf("[ no bound ] under emulation the time to exit is the emulator's\n");
+    else
+        EXPECT_LT(ms_from_signal_to_exit, 1000);
+}
+
 class Interrupts : public testing::TestWithParam<InterruptCase> {};
 
 TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
@@ -125,15 +135,15 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     options.signal_after = moment.signal_after;
     options.signal_delay_ms = moment.delay_ms;
     options.timeout_ms = 20000;
+    // An echo runs at some 1 GB/s until the signal comes, and all of it is looked at.
+    options.stream_limit = size_t{1} << 30;
     ProgramRun run = run_program_binary(options);
 
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_EQ(run.exit_status, interrupt.exit_status);
     EXPECT_EQ(run.err, interrupt_report(interrupt.event));
-    // A tenth of a second is the aim; the bound leaves room for a loaded machine.
-    EXPECT_GE(run.ms_from_signal_to_exit, 0);
-    EXPECT_LT(run.ms_from_signal_to_exit, 1000);
+    expect_quick_exit(run.ms_from_signal_to_exit);
     std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
                 run.ms_from_signal_to_exit);
 
@@ -186,7 +196,7 @@ TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
 
     EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_LT(run.ms_from_signal_to_exit, 1000);
+    expect_quick_exit(run.ms_from_signal_to_exit);
     expect_whole_lines(out, in_the_systematic_echo);
     EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,13 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Appends what fits below `limit`; false when `bytes` did not all fit.
+bool keep(std::string& sink, const char* bytes, size_t count, size_t limit) {
+    const size_t room = limit > sink.size() ? limit - sink.size() : 0;
+    sink.append(bytes, std::min(count, room));
+    return count <= room;
 }
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -58,11 +67,12 @@ bool drop_permission_override() {
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
-    if (o.processor >= 0) {
+    for (const std::string& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
+    if (o.one_processor) {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(o.processor, &one);
-        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
+        CPU_SET(one_usable_processor(), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
     }
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
@@ -87,9 +97,14 @@ const char* program_path() { return TUMBRILCOXAST_BINARY; }
 int one_usable_processor() {
     cpu_set_t usable;
     if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
-    for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
-        if (CPU_ISSET(cpu, &usable)) return cpu;
-    return 0;
+    int first = 0;
+    while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &usable)) ++first;
+    return first;
+}
+
+bool under_emulation() {
+    const char* value = std::getenv("TUMBRIL_EMULATED");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 bool permissions_can_be_enforced() {
@@ -128,6 +143,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
     const Clock::time_point start = Clock::now();
     Clock::time_point signal_due{}, signal_sent{};
     bool signal_pending = o.signal_number != 0, signal_timed = false, sent = false;
+    bool inspected = false;
     int status = 0;
     bool exited = false;
     while (!exited) {
@@ -139,6 +155,10 @@ ProgramRun run_program_binary(const RunOptions& o) {
         if (in_fd >= 0 && written >= o.input.size() && !o.keep_input_open) {
             close(in_fd);
             in_fd = -1;
+        }
+        if (o.inspect && !inspected && run.out.find(o.inspect_after) != std::string::npos) {
+            inspected = true;
+            o.inspect(pid);
         }
         if (signal_pending && !signal_timed &&
             (o.signal_after.empty() || run.out.find(o.signal_after) != std::string::npos)) {
@@ -163,7 +183,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
             std::string& sink = fds[i].fd == out_fd ? run.out : run.err;
             if (n > 0) {
-                sink.append(buf, static_cast<size_t>(n));
+                run.cut_off |= !keep(sink, buf, static_cast<size_t>(n), o.stream_limit);
             } else if (n == 0) {
                 close(fds[i].fd);
                 (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
@@ -174,6 +194,11 @@ ProgramRun run_program_binary(const RunOptions& o) {
         } else if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
         }
+        if (!exited && run.cut_off) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            exited = true;
+        }
         if (!exited && ms_since(start) > o.timeout_ms) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -181,16 +206,21 @@ ProgramRun run_program_binary(const RunOptions& o) {
             exited = true;
         }
     }
-    // Whatever is left in the pipes after the exit.
+    // Whatever is left in the pipes after the exit, up to the limit.
     for (int* fd : {&out_fd, &err_fd}) {
         if (*fd < 0) continue;
         set_nonblocking(*fd);
+        std::string& sink = fd == &out_fd ? run.out : run.err;
         char buf[65536];
         ssize_t n;
-        while ((n = read(*fd, buf, sizeof buf)) > 0)
-            (fd == &out_fd ? run.out : run.err).append(buf, static_cast<size_t>(n));
+        while (!run.cut_off && (n = read(*fd, buf, sizeof buf)) > 0) {
+            run.cut_off |= !keep(sink, buf, static_cast<size_t>(n), o.stream_limit);
+        }
         close(*fd);
     }
+    if (run.cut_off)
+        ADD_FAILURE() << "the program wrote more than " << o.stream_limit
+                      << " bytes to a captured stream and was killed";
     if (in_fd >= 0) close(in_fd);
     if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);

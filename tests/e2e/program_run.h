@@ -3,6 +3,8 @@
 #ifndef TUMBRIL_TESTS_PROGRAM_RUN_H
 #define TUMBRIL_TESTS_PROGRAM_RUN_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -25,14 +27,24 @@ struct RunOptions {
     std::string signal_after;
     int signal_delay_ms = 0;
     int timeout_ms = 60000;  // the child is killed after this
-    long file_size_limit = 0;  // RLIMIT_FSIZE in bytes, 0 for none
+    // RLIMIT_FSIZE in bytes (0 for none): by default no run may fill the disk, whatever fault
+    // makes it write on.
+    long file_size_limit = 256L << 20;
+    // The most kept of each captured stream, enough for every comparison; a child that writes
+    // more is killed and the test fails.
+    size_t stream_limit = size_t{64} << 20;
+    // Called once with the child's process id when standard output holds `inspect_after`,
+    // before any signal is sent: a look at the running child.
+    std::function<void(pid_t)> inspect;
+    std::string inspect_after;
     // Run without the power to override file permissions, so that a read-only folder is
     // read-only even when the tests run as root.
     bool without_permission_override = false;
     bool close_standard_input = false;   // start the program with descriptor 0 closed
     bool close_standard_output = false;  // the same for descriptor 1
     bool close_standard_error = false;   // and for descriptor 2
-    int processor = -1;  // run on this processor alone, -1 for those the tests may use
+    std::vector<std::string> environment;  // NAME=VALUE entries added to the child's environment
+    bool one_processor = false;  // the child may use only the first processor the tests may
 };
 
 struct ProgramRun {
@@ -41,6 +53,7 @@ struct ProgramRun {
     int exit_status = -1;
     int term_signal = 0;            // signal that killed the child, 0 if it exited
     bool timed_out = false;
+    bool cut_off = false;           // a stream passed stream_limit and the child was killed
     double ms_from_signal_to_exit = -1;
 };
 
@@ -50,12 +63,16 @@ ProgramRun run_program_binary(const RunOptions& options);
 // (false when the tests run as root and the power to override them cannot be given up).
 bool permissions_can_be_enforced();
 
-// One of the processors the tests may use, for a run whose length must not depend on how many
-// there are.
+// The first of the processors the tests may use, where one_processor runs the child: for a
+// run whose length must not depend on how many there are.
 int one_usable_processor();
 
 // The path of the program under test.
 const char* program_path();
+
+// Whether the program runs under user-mode emulation (TUMBRIL_EMULATED set, as the cross test
+// preset does): limits of the process then bind the emulator, and times are the emulator's.
+bool under_emulation();
 
 // A fresh directory, removed with everything in it when the object goes.
 struct TempDir {

@@ -100,6 +100,7 @@ inline const std::string permission_denied = "permission to access file denied";
 inline const std::string end_of_file = "end-of-file during read";                 // 24
 inline const std::string file_not_found = "file not found";                       // 29
 inline const std::string open_failure = "open failure";                           // 30
+inline const std::string no_such_device = "no such device";                       // 42
 inline const std::string write_error = "error during write";                      // 38
 inline const std::string read_error = "error during read";                        // 39
 inline const std::string file_name_error = "file name specification error";       // 43

@@ -3,8 +3,14 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include <sstream>
 #include <string>
 
 namespace {
@@ -185,6 +191,50 @@ TEST(SystematicRun, FiveDiceBarsAreCappedAt2000) {
                     std::string(19, ' ') + "% " + std::string(std::stoul(r[3]), 'x') + "\r\n";
     }
     EXPECT_EQ(read_file(dir.file("results.txt")), at_least);
+}
+
+// Two dice of 6554 faces: one round of die 1 (65540 bytes of echo) overflows a block while
+// die 2 stays outside it. Every at-least row counts F^2 - (k - 1)^2 throws; the echo, 430 MB,
+// goes to /dev/null.
+TEST(SystematicRun, RoundOfDieOneBeyondABlockWithAnOuterDie) {
+    constexpr int64_t faces = 6554;
+    TempDir dir;
+    RunOptions options;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    options.stdout_fd = null;
+    ProgramRun run = run_with_input(dir.path, "1\n2\n" + std::to_string(faces) + "\n", options);
+    close(null);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string results = read_file(dir.file("results.txt"));
+    ASSERT_EQ(results.substr(0, at_least_header.size()), at_least_header);
+    std::istringstream rows(results.substr(at_least_header.size()));
+    std::string row;
+    int64_t k = 0;
+    while (std::getline(rows, row)) {
+        ++k;
+        std::istringstream fields(row);
+        int64_t value = 0, count = 0;
+        fields >> value >> count;
+        ASSERT_EQ(value, k);
+        ASSERT_EQ(count, faces * faces - (k - 1) * (k - 1)) << "at least " << k;
+    }
+    EXPECT_EQ(k, faces);
+}
+
+// The harness keeps at most its limit of each stream: a run that writes on is killed there,
+// and the test fails instead of filling the memory.
+TEST(SystematicRun, EchoBeyondTheStreamLimitIsCutOffAndFails) {
+    TempDir dir;
+    RunOptions options;
+    options.stream_limit = 64 * 1024;
+    ProgramRun run;
+    EXPECT_NONFATAL_FAILURE(run = run_with_input(dir.path, "1\n2\n6554\n", options),
+                            "was killed");
+    EXPECT_TRUE(run.cut_off);
+    EXPECT_EQ(run.out.size(), options.stream_limit);
+    EXPECT_EQ(run.term_signal, SIGKILL);
 }
 
 }  // namespace

@@ -183,10 +183,10 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
 }
 
 // A run of a given number of throws that lasts seconds on one processor, the line's second
-// and some rewrites: 1.5 * 10^9 throws of two dice take about 2 s in a release build here.
-const std::string long_run_throws = "1500000000";
-// One that lasts much longer, ended by the interrupt key: 2^31 - 1 throws of ten dice.
-const std::string longer_run_throws = "2147483647";
+// and some rewrites: 2^31 - 1 throws of two dice take about 2 s in a release build here, on
+// the fastest lanes; under emulation a hundredth of them takes longer.
+const std::string long_run_throws = under_emulation() ? "20000000" : "2147483647";
+// One that lasts much longer, ended by the interrupt key: as many throws of ten dice.
 
 // The progress line as the terminal shows it: the percent done, then the time left.
 bool is_progress_line(const std::string& line) {
@@ -248,7 +248,7 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
     TempDir dir;
     Terminal terminal(dir, "taskset -c " + std::to_string(one_usable_processor()) + " ");
     std::vector<std::string> dialogue;
-    ASSERT_TRUE(type_statistical_run(terminal, longer_run_throws, "10", dialogue));
+    ASSERT_TRUE(type_statistical_run(terminal, "2147483647", "10", dialogue));
     ASSERT_TRUE(terminal.wait_for_screen(
         [&](const std::vector<std::string>& lines) {
             return !lines.empty() && is_progress_line(lines.back());
@@ -277,7 +277,7 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
 TEST(Terminal, LongPipedRunWritesNoProgressLine) {
     TempDir dir;
     RunOptions options;
-    options.processor = one_usable_processor();
+    options.one_processor = true;
     options.timeout_ms = 180000;
     ProgramRun run = run_with_input(dir.path, "0\n5\n" + long_run_throws + "\n2\n6\n", options);
     EXPECT_EQ(run.exit_status, 0);

@@ -107,12 +107,13 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
 
 // Every pairing of those dice and face counts, once each: the lanes take a different kernel
 // for one die, for two and for more, and each may count into one table or two, own copies or
-// shared, so no pairing is left to chance.
+// shared, so no pairing is left to chance. Two dice of 17 to 128 faces count both tables in
+// the lanes' own copies, of two lane strides.
 TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
     std::mt19937_64 random(23);
     for (BulkPath path : available_paths()) {
         for (int32_t n : {1, 2, 3, 10}) {
-            for (int32_t f : {1, 2, 6, 13, 600, 1000, 100000}) {
+            for (int32_t f : {1, 2, 6, 13, 17, 20, 128, 200, 600, 1000, 100000}) {
                 RandomSource source;
                 seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
@@ -152,10 +153,10 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
 }
 
 // A throw whose first face is floor(u * F) + 2 (u * F = 2^24 - 2^-29, face 2^24 + 1): the
-// lanes that count floor(u * F) + 1 must not take it. One throw per lane; the tables of
-// 26376439 faces are only looked at where the throws fall.
+// lanes that count floor(u * F) + 1 must not take it. One throw per lane of the widest path;
+// the tables of 26376439 faces are only looked at where the throws fall.
 TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
-    constexpr int32_t faces = 26376439, z = 1365946161, throws = 16;
+    constexpr int32_t faces = 26376439, z = 1365946161, throws = most_lanes;
     const RandomSource before = state_before(z + 1000, 1000);
     for (BulkPath path : available_paths()) {
         EngineFixture fast(Mode::statistical, 2, faces, before);

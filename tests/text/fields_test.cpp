@@ -94,6 +94,10 @@ TEST(FixedField, TableOfCases) {
         {4, 2, 0.125, "0.12"},
         {3, 2, 0.125, ".12"},
         {2, 2, 0.125, "**"},
+        // A negative value that fits: the sign takes the lone zero's place, never the field.
+        {4, 1, -0.5, "-0.5"},
+        {3, 1, -0.5, "-.5"},
+        {2, 1, -0.5, "**"},
         {5, 1, -12.25, "-12.2"},
         {4, 1, -12.25, "****"},
         {20, 1, 1e18, "********************"},  // 21 characters needed
