@@ -184,8 +184,16 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
 
 // A run of a given number of throws that lasts seconds on one processor, the line's second
 // and some rewrites: 2^31 - 1 throws of two dice take about 2 s in a release build here, on
-// the fastest lanes; under emulation a hundredth of them takes longer.
-const std::string long_run_throws = under_emulation() ? "20000000" : "2147483647";
+// the fastest lanes. An unoptimised build (the sanitizers') takes 2.4 s for 6 * 10^7, and the
+// emulator longer for 2 * 10^7.
+#ifdef __OPTIMIZE__
+constexpr bool optimised_build = true;
+#else
+constexpr bool optimised_build = false;
+#endif
+const std::string long_run_throws = !optimised_build ? "60000000"
+                                    : under_emulation() ? "20000000"
+                                                        : "2147483647";
 // One that lasts much longer, ended by the interrupt key: as many throws of ten dice.
 
 // The progress line as the terminal shows it: the percent done, then the time left.
