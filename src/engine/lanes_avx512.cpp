@@ -22,6 +22,7 @@
 #include "lanes.h"
 
 #include <algorithm>
+#include <atomic>
 
 #define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
 #define TUMBRIL_AVX512 __attribute__((target(TUMBRIL_AVX512_TARGET)))
@@ -191,18 +192,48 @@ struct VectorTable {
     __m256i highest_weight, sum_weight, offset[groups];
 };
 
-// Adds one at each of the eight entries, through general registers.
+// One more at counts[index]; the index, never negative, taken as unsigned so that its
+// move into the address needs no sign extension.
 template <bool Shared>
+TUMBRIL_AVX512_INLINE void count_unsigned(int32_t* counts, uint64_t index) {
+    if constexpr (Shared)
+        std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++counts[index];
+}
+
+// Adds one at each of the eight entries, through general registers. One die a throw, where
+// the increments bound the loop: four moves of two indices each out of the vector, no store
+// and load through memory (a vector store read back as 32-bit scalars waits for the store,
+// twice as slow). Otherwise, where the steps bound it, two stores and four loads of 64 bits
+// take fewer instructions.
+template <bool Shared, bool Registers = false>
 TUMBRIL_AVX512_INLINE void count_at(const VectorTable& table, __m256i index) {
+    int32_t* counts = table.counts;
     const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-    for (__m128i half : {low, high}) {
-        const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(half));
-        const auto second = static_cast<uint64_t>(_mm_extract_epi64(half, 1));
-        count_entry<Shared>(table.counts, static_cast<int32_t>(first));
-        count_entry<Shared>(table.counts, static_cast<int32_t>(first >> 32));
-        count_entry<Shared>(table.counts, static_cast<int32_t>(second));
-        count_entry<Shared>(table.counts, static_cast<int32_t>(second >> 32));
+    if constexpr (!Registers) {
+        for (__m128i half : {low, high}) {
+            const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(half));
+            const auto second = static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+            count_entry<Shared>(counts, static_cast<int32_t>(first));
+            count_entry<Shared>(counts, static_cast<int32_t>(first >> 32));
+            count_entry<Shared>(counts, static_cast<int32_t>(second));
+            count_entry<Shared>(counts, static_cast<int32_t>(second >> 32));
+        }
+        return;
     }
+    const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    const auto b = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+    const auto c = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+    const auto d = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+    count_unsigned<Shared>(counts, static_cast<uint32_t>(a));
+    count_unsigned<Shared>(counts, a >> 32);
+    count_unsigned<Shared>(counts, static_cast<uint32_t>(b));
+    count_unsigned<Shared>(counts, b >> 32);
+    count_unsigned<Shared>(counts, static_cast<uint32_t>(c));
+    count_unsigned<Shared>(counts, c >> 32);
+    count_unsigned<Shared>(counts, static_cast<uint32_t>(d));
+    count_unsigned<Shared>(counts, d >> 32);
 }
 
 // One throw of the eight lanes of group g, counted in every table, from its highest die and
@@ -246,9 +277,9 @@ TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants&
                                          const VectorTable* tables, int g) {
     const __m256i last = _mm512_cvttpd_epi32(scaled_face8(p.s1, p.s2, k));
     if constexpr (How == SmallCount::face_in_common) {
-        count_at<Shared>(tables[0], last);
+        count_at<Shared, true>(tables[0], last);
     } else if constexpr (How == SmallCount::face) {
-        count_at<Shared>(tables[0], _mm256_add_epi32(last, tables[0].offset[g]));
+        count_at<Shared, true>(tables[0], _mm256_add_epi32(last, tables[0].offset[g]));
     } else {
         const __m256i first = _mm512_cvttpd_epi32(p.first);
         const __m256i highest = _mm256_max_epi32(first, last);
