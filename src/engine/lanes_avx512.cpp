@@ -299,6 +299,48 @@ TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants&
     }
 }
 
+// The throws of one die: each throw's indices stored into a ring of slots and counted
+// `delay` throws later, read back as scalars once their stores have long been written, so
+// that the vector side stores one vector a group instead of moving the indices out lane by
+// lane, and the counting never waits on a store just made.
+template <SmallCount How>
+TUMBRIL_AVX512_INLINE void throw_into(__m512d& s1, __m512d& s2, const Constants& k,
+                                      const VectorTable& table, int g, int32_t* slot) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    __m256i at = _mm512_cvttpd_epi32(scaled_face8(s1, s2, k));
+    if constexpr (How == SmallCount::face) at = _mm256_add_epi32(at, table.offset[g]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(slot + 8 * g), at);
+}
+
+template <bool Shared>
+TUMBRIL_AVX512_INLINE void count_slot(const VectorTable& table, const int32_t* slot) {
+#pragma GCC unroll 32
+    for (int i = 0; i < lane_count; ++i)
+        count_unsigned<Shared>(table.counts, static_cast<uint32_t>(slot[i]));
+}
+
+template <SmallCount How, bool Shared>
+TUMBRIL_AVX512_LOOP void die_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                    const VectorTable& table) {
+    constexpr int64_t delay = 8, slots = 16;
+    alignas(64) int32_t ring[slots][lane_count];
+    __m512d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m512d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    const int64_t lead = std::min(delay, throws);
+    for (int64_t t = 0; t < throws; ++t) {
+        int32_t* slot = ring[t % slots];
+        throw_into<How>(a1, a2, k, table, 0, slot);
+        throw_into<How>(b1, b2, k, table, 1, slot);
+        throw_into<How>(c1, c2, k, table, 2, slot);
+        throw_into<How>(d1, d2, k, table, 3, slot);
+        if (t >= delay) count_slot<Shared>(table, ring[(t - delay) % slots]);
+    }
+    for (int64_t t = throws - lead; t < throws; ++t) count_slot<Shared>(table, ring[t % slots]);
+    v.s1[0] = a1, v.s1[1] = b1, v.s1[2] = c1, v.s1[3] = d1;
+    v.s2[0] = a2, v.s2[1] = b2, v.s2[2] = c2, v.s2[3] = d2;
+}
+
 // The throws of one or two dice, all four groups at a time, in named variables so that their
 // states stay in registers (the thirty-two registers hold them beside the constants).
 template <SmallCount How, bool Shared>
@@ -396,9 +438,9 @@ TUMBRIL_AVX512_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_
     if (!small_count_for(tally, dice, faces, how))
         return many_throws<Shared>(v, throws, dice, k, tables, table_count);
     switch (how) {
-    case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
+    case SmallCount::face: return die_throws<SmallCount::face, Shared>(v, throws, k, tables[0]);
     case SmallCount::face_in_common:
-        return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
+        return die_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables[0]);
     case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
     case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
     case SmallCount::pairs:
