@@ -202,38 +202,18 @@ TUMBRIL_AVX512_INLINE void count_unsigned(int32_t* counts, uint64_t index) {
         ++counts[index];
 }
 
-// Adds one at each of the eight entries, through general registers. One die a throw, where
-// the increments bound the loop: four moves of two indices each out of the vector, no store
-// and load through memory (a vector store read back as 32-bit scalars waits for the store,
-// twice as slow). Otherwise, where the steps bound it, two stores and four loads of 64 bits
-// take fewer instructions.
-template <bool Shared, bool Registers = false>
+// Adds one at each of the eight entries, through general registers.
+template <bool Shared>
 TUMBRIL_AVX512_INLINE void count_at(const VectorTable& table, __m256i index) {
-    int32_t* counts = table.counts;
     const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-    if constexpr (!Registers) {
-        for (__m128i half : {low, high}) {
-            const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(half));
-            const auto second = static_cast<uint64_t>(_mm_extract_epi64(half, 1));
-            count_entry<Shared>(counts, static_cast<int32_t>(first));
-            count_entry<Shared>(counts, static_cast<int32_t>(first >> 32));
-            count_entry<Shared>(counts, static_cast<int32_t>(second));
-            count_entry<Shared>(counts, static_cast<int32_t>(second >> 32));
-        }
-        return;
+    for (__m128i half : {low, high}) {
+        const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(half));
+        const auto second = static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+        count_entry<Shared>(table.counts, static_cast<int32_t>(first));
+        count_entry<Shared>(table.counts, static_cast<int32_t>(first >> 32));
+        count_entry<Shared>(table.counts, static_cast<int32_t>(second));
+        count_entry<Shared>(table.counts, static_cast<int32_t>(second >> 32));
     }
-    const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-    const auto b = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
-    const auto c = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-    const auto d = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-    count_unsigned<Shared>(counts, static_cast<uint32_t>(a));
-    count_unsigned<Shared>(counts, a >> 32);
-    count_unsigned<Shared>(counts, static_cast<uint32_t>(b));
-    count_unsigned<Shared>(counts, b >> 32);
-    count_unsigned<Shared>(counts, static_cast<uint32_t>(c));
-    count_unsigned<Shared>(counts, c >> 32);
-    count_unsigned<Shared>(counts, static_cast<uint32_t>(d));
-    count_unsigned<Shared>(counts, d >> 32);
 }
 
 // One throw of the eight lanes of group g, counted in every table, from its highest die and
@@ -250,25 +230,21 @@ TUMBRIL_AVX512_INLINE void count_group(const VectorTable* tables, int table_coun
     }
 }
 
-// A throw of one or two dice for eight lanes in two halves, as in the AVX2 lanes: `advance`
-// takes its steps and maps every die but the last, `count_pending` maps the last die and
-// counts the throw, so that the next throw's steps run while the counts wait.
+// A throw of two dice for eight lanes in two halves, as in the AVX2 lanes: `advance` takes
+// its steps and maps the first die, `count_pending` maps the second and counts the throw, so
+// that the next throw's steps run while the counts wait.
 struct PendingThrow {
-    __m512d s1, s2;  // the states of the throw's last die
-    __m512d first;   // the scaled face of the first of two dice
+    __m512d s1, s2;  // the states of the throw's second die
+    __m512d first;   // the scaled face of the first die
 };
 
-template <int Dice>
 TUMBRIL_AVX512_INLINE PendingThrow advance(__m512d s1, __m512d s2, const Constants& k) {
     PendingThrow p{};
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    if constexpr (Dice == 2) {
-        p.first = scaled_face8(s1, s2, k);
-        s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
-        s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    }
-    p.s1 = s1, p.s2 = s2;
+    p.first = scaled_face8(s1, s2, k);
+    p.s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    p.s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
     return p;
 }
 
@@ -276,26 +252,20 @@ template <SmallCount How, bool Shared>
 TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants& k,
                                          const VectorTable* tables, int g) {
     const __m256i last = _mm512_cvttpd_epi32(scaled_face8(p.s1, p.s2, k));
-    if constexpr (How == SmallCount::face_in_common) {
-        count_at<Shared, true>(tables[0], last);
-    } else if constexpr (How == SmallCount::face) {
-        count_at<Shared, true>(tables[0], _mm256_add_epi32(last, tables[0].offset[g]));
+    const __m256i first = _mm512_cvttpd_epi32(p.first);
+    const __m256i highest = _mm256_max_epi32(first, last);
+    const __m256i sum = _mm256_add_epi32(first, last);
+    if constexpr (How == SmallCount::pairs) {
+        static_assert(pair_row == 1 << 4);
+        const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(first, 4), last);
+        count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
+    } else if constexpr (How == SmallCount::joint) {
+        const __m256i weighed = _mm256_mullo_epi32(highest, tables[0].highest_weight);
+        const __m256i at = _mm256_add_epi32(weighed, sum);
+        count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
     } else {
-        const __m256i first = _mm512_cvttpd_epi32(p.first);
-        const __m256i highest = _mm256_max_epi32(first, last);
-        const __m256i sum = _mm256_add_epi32(first, last);
-        if constexpr (How == SmallCount::pairs) {
-            static_assert(pair_row == 1 << 4);
-            const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(first, 4), last);
-            count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
-        } else if constexpr (How == SmallCount::joint) {
-            const __m256i weighed = _mm256_mullo_epi32(highest, tables[0].highest_weight);
-            const __m256i at = _mm256_add_epi32(weighed, sum);
-            count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
-        } else {
-            count_at<Shared>(tables[0], _mm256_add_epi32(highest, tables[0].offset[g]));
-            count_at<Shared>(tables[1], _mm256_add_epi32(sum, tables[1].offset[g]));
-        }
+        count_at<Shared>(tables[0], _mm256_add_epi32(highest, tables[0].offset[g]));
+        count_at<Shared>(tables[1], _mm256_add_epi32(sum, tables[1].offset[g]));
     }
 }
 
@@ -341,29 +311,28 @@ TUMBRIL_AVX512_LOOP void die_throws(VectorLanes& v, int64_t throws, const Consta
     v.s2[0] = a2, v.s2[1] = b2, v.s2[2] = c2, v.s2[3] = d2;
 }
 
-// The throws of one or two dice, all four groups at a time, in named variables so that their
+// The throws of two dice, all four groups at a time, in named variables so that their
 // states stay in registers (the thirty-two registers hold them beside the constants).
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX512_LOOP void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                         const VectorTable* tables) {
-    constexpr int Dice = How == SmallCount::face || How == SmallCount::face_in_common ? 1 : 2;
     if (throws == 0) return;
     static_assert(groups == 4);
-    PendingThrow a = advance<Dice>(v.s1[0], v.s2[0], k);
-    PendingThrow b = advance<Dice>(v.s1[1], v.s2[1], k);
-    PendingThrow c = advance<Dice>(v.s1[2], v.s2[2], k);
-    PendingThrow d = advance<Dice>(v.s1[3], v.s2[3], k);
+    PendingThrow a = advance(v.s1[0], v.s2[0], k);
+    PendingThrow b = advance(v.s1[1], v.s2[1], k);
+    PendingThrow c = advance(v.s1[2], v.s2[2], k);
+    PendingThrow d = advance(v.s1[3], v.s2[3], k);
     for (int64_t t = 1; t < throws; ++t) {
-        const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
+        const PendingThrow next_a = advance(a.s1, a.s2, k);
         count_pending<How, Shared>(a, k, tables, 0);
         a = next_a;
-        const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
+        const PendingThrow next_b = advance(b.s1, b.s2, k);
         count_pending<How, Shared>(b, k, tables, 1);
         b = next_b;
-        const PendingThrow next_c = advance<Dice>(c.s1, c.s2, k);
+        const PendingThrow next_c = advance(c.s1, c.s2, k);
         count_pending<How, Shared>(c, k, tables, 2);
         c = next_c;
-        const PendingThrow next_d = advance<Dice>(d.s1, d.s2, k);
+        const PendingThrow next_d = advance(d.s1, d.s2, k);
         count_pending<How, Shared>(d, k, tables, 3);
         d = next_d;
     }
