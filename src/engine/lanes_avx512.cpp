@@ -178,13 +178,25 @@ TUMBRIL_AVX512_INLINE void throw_die(__m512d& s1, __m512d& s2, __m512d& highest,
 }
 
 // Tried (bench/throws_bench.cpp, paired on one processor of this machine): the throws of one or
-// two dice four groups at a time instead of two (2d6 7% faster, kept). For 1d1000 the eight
-// increments a vector are the bound: with them left out the loop runs 2.3 times faster
-// (0.27 ns a throw), so the steps and face maps are hidden under them and the loop runs at
-// the rate of about one increment of memory per 1.5 cycles. No faster: indices formed in 64
-// bits (three more extractions per vector, 5 to 10% slower); the indices stored and read
-// back as scalars; eight copies of the table, one per place in the vector, or four, one per
-// group, so that close increments never meet (8% and 14% slower).
+// two dice four groups at a time instead of two (2d6 7% faster, kept). No faster: indices
+// formed in 64 bits (three more extractions per vector, 5 to 10% slower); eight copies of the
+// table, one per place in the vector, or four, one per group, so that close increments never
+// meet (8% and 14% slower: repeated entries cost nothing here, a run of increments of one
+// entry is as fast as of random ones).
+// One die, 1000 faces, where the one increment a throw bounds the loop: alone, increments
+// from indices in memory run at about 0.29 ns each (random stores alone 0.27 ns, some 1.2 a
+// cycle), and the steps and face maps alone at 0.26 ns a throw. Through general registers
+// (two 64-bit loads of an index vector just stored, as the two-dice throws still count)
+// 0.44 ns a throw; moved out with vmovq/vpextrq, no store, 0.38 ns; packed to 16 bits first,
+// half the moves but twice the shifts, 0.45 ns; a vector stored and read back at once as
+// eight 32-bit loads, 0.9 ns (the loads wait for the store); gathers and scatters with
+// conflict detection 0.6 ns an increment. Kept: each throw's indices stored into a ring and
+// counted eight throws later (`die_throws`), 0.33 ns: the vector side stores one vector a
+// group, the counting reads written lines, and the two overlap to within a third of either
+// alone. Two or sixteen throws of delay are no faster. Without the counting that loop runs at
+// 0.26 ns, so what is left is the step and face map's own multiplies (eight and two rounds a
+// group on the two multiply pipes) beside one load, one increment of memory and one store a
+// throw; 16-bit counts would only shrink a table that fits the first-level cache already.
 // A table for eight lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
 // + offset of the lane, from the faces less one.
 struct VectorTable {
