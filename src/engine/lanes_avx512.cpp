@@ -194,9 +194,9 @@ TUMBRIL_AVX512_INLINE void throw_die(__m512d& s1, __m512d& s2, __m512d& highest,
 // counted eight throws later (`die_throws`), 0.33 ns: the vector side stores one vector a
 // group, the counting reads written lines, and the two overlap to within a third of either
 // alone. Two or sixteen throws of delay are no faster. Without the counting that loop runs at
-// 0.26 ns, so what is left is the step and face map's own multiplies (eight and two rounds a
-// group on the two multiply pipes) beside one load, one increment of memory and one store a
-// throw; 16-bit counts would only shrink a table that fits the first-level cache already.
+// 0.26 ns, so what is left is the step and face map's own work (eight multiplies and two
+// roundings a group, on two multiply pipes) beside one load, one increment of memory and one
+// store a throw; 16-bit counts would only shrink a table that fits the first-level cache.
 // A table for eight lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
 // + offset of the lane, from the faces less one.
 struct VectorTable {
