@@ -1,7 +1,13 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
 #include "engine_fixture.h"
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
+#include "report/render_result_row.h"
+#include "report/result_row.h"
 #include "report/results_files.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +15,10 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace tumbril::core;
+using namespace tumbril::engine;
+using namespace tumbril::report;
 
 namespace {
 
@@ -18,10 +28,9 @@ constexpr int64_t bytes_per_pass = int64_t{combinations} * (4 * echo_dice + 2);
 
 // The engine's tables with the console sent to /dev/null.
 struct NullConsoleEngine : EngineFixture {
-    NullConsoleEngine() : EngineFixture(Mode::systematic, echo_dice, echo_faces) {
-        close(console.out.fd);
-        console.out.fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    }
+    NullConsoleEngine()
+        : EngineFixture(Mode::systematic, echo_dice, echo_faces, {}, 1, false,
+                        open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
     // Repeated passes would otherwise carry the 32-bit counts past their limit.
     void clear_counts() {
         std::ranges::fill(tallies().at_least_counts.span(), 0);
@@ -35,7 +44,7 @@ void literal_echo(benchmark::State& state) {
         e.clear_counts();
         run_trials_plain(e.context, {1, combinations});
     }
-    destination_flush(e.console.out);
+    e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 
@@ -43,9 +52,13 @@ void block_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        all_combinations(e.tallies(), e.dice(), echo_faces, e.console.out);
+        Tallies& t = e.tallies();
+        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+        highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(), echo_faces,
+                                   e.console.out);
+        t.at_least_counts = std::move(highest).to_at_least();
     }
-    destination_flush(e.console.out);
+    e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
 }
 

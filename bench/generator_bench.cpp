@@ -1,10 +1,21 @@
 // The generator alone, per face: single step against the lanes.
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
+#include "engine/jump_ahead.h"
+#include "face_stream.h"
 #include "lanes.h"
+#include "lanes_avx2.h"
+#include "lanes_portable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+using namespace tumbril::core;
+using namespace tumbril::engine;
 
 namespace {
 

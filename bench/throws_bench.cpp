@@ -1,10 +1,17 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
 #include "engine_fixture.h"
-#include "fast_trials.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
+using namespace tumbril::core;
+using namespace tumbril::engine;
 
 namespace {
 
@@ -31,9 +38,10 @@ void lanes(benchmark::State& state, BulkPath path) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        at_least_to_highest(e.tallies().at_least_counts.span());
-        random_trials_bulk(e.context, throws_per_pass, path);
-        highest_to_at_least(e.tallies().at_least_counts.span());
+        Tallies& t = e.tallies();
+        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+        highest = random_trials_bulk(e.context, std::move(highest), throws_per_pass, path);
+        t.at_least_counts = std::move(highest).to_at_least();
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }

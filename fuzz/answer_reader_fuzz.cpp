@@ -1,11 +1,15 @@
 // The answer reader as a function from input bytes to an outcome, with its invariants checked
 // on every input: a value, an unchanged variable or one of the reader's failure numbers; no
 // more lines consumed than the input has; and an outcome that depends only on those lines.
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "driver/parse_int32.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+using namespace tumbril::core;
+using namespace tumbril::driver;
 
 namespace {
 

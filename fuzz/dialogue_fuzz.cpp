@@ -3,7 +3,8 @@
 // The child hands its coverage counters back before it ends, so the fuzzer still sees which
 // paths the run took. Checked: the run ends normally or with a catalogue number and its
 // report, and every results file left behind is well formed.
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "driver/parse_int32.h"
 #include "driver/run.h"
 #include "program_texts.h"
 
@@ -18,6 +19,9 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace tumbril::core;
+using namespace tumbril::driver;
 
 extern "C" {
 void __real___sanitizer_cov_8bit_counters_init(uint8_t* start, uint8_t* stop);

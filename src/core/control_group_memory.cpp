@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr uint64_t unlimited = ~uint64_t{0};
@@ -66,3 +68,5 @@ uint64_t control_group_memory_left() {
     return control_group_memory_left(file_text("/proc/self/cgroup"),
                                      file_text("/proc/self/mountinfo"));
 }
+
+}  // namespace tumbril::core

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tumbril::core {
+
 namespace {
 
 // The blank-separated fields of one line.
@@ -95,3 +97,5 @@ std::vector<std::string> group_folders(const ControlGroup& group, std::string_vi
     });
     return folders;
 }
+
+}  // namespace tumbril::core

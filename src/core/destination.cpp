@@ -8,105 +8,27 @@
 
 #include "core/failure.h"
 #include "core/interrupts.h"
+#include "core/open_destinations.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace tumbril::core {
 
 namespace {
 
 constexpr size_t buffer_capacity = size_t{1} << 20;
-
-void ensure_buffer(Destination& out) {
-    if (out.buffer == nullptr) {
-        out.buffer = std::make_unique_for_overwrite<char[]>(buffer_capacity);
-        out.capacity = buffer_capacity;
-    }
-}
 
 // Waits until fd can take bytes or an interrupt arrives; returns false if poll itself failed.
 bool wait_writable(int fd, int timeout_ms) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {interrupt_wake_fd(), POLLIN, 0}};
     int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     return n >= 0 || errno == EINTR;
-}
-
-// Records that `count` more bytes went out, these ones.
-void mark_written(Destination& out, const char* bytes, size_t count) {
-    const void* last_newline = memrchr(bytes, '\n', count);
-    if (last_newline != nullptr)
-        out.complete = out.written + 1 +
-                       static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
-    out.written += count;
-}
-
-// Records that the next `count` unsent bytes of the buffer went out.
-void mark_sent(Destination& out, size_t count) {
-    mark_written(out, out.buffer.get() + out.sent, count);
-    out.sent += count;
-    if (out.sent == out.used) out.sent = out.used = 0;
-}
-
-// A results file keeps only whole lines: a line cut short by a failure is taken back.
-void drop_incomplete_line(Destination& out) {
-    struct stat info;
-    if (out.whole_lines && out.complete < out.written && fstat(out.fd, &info) == 0 &&
-        S_ISREG(info.st_mode) && ftruncate(out.fd, static_cast<off_t>(out.complete)) == 0)
-        out.written = out.complete;
-    out.sent = out.used = 0;  // what could not be written is gone; do not try it again
-}
-
-[[noreturn]] void fail_write(Destination& out) {
-    drop_incomplete_line(out);
-    fail_on_unit(Failure::write_error, out.unit, out.name);
-}
-
-// Keeps what an interrupt stopped from going out straight from the caller's memory in the
-// buffer, as if it had been appended, so that the failure path sends it once, from where the
-// system stopped taking it (up to a buffer of it, ending with a whole line).
-void keep_for_the_failure_path(Destination& out, const char* bytes, size_t count) {
-    ensure_buffer(out);
-    size_t rest = count;
-    if (rest > out.capacity) {
-        const void* newline = memrchr(bytes, '\n', out.capacity);
-        rest = newline == nullptr ? out.capacity
-                                  : static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
-    }
-    std::memcpy(out.buffer.get(), bytes, rest);
-    out.sent = 0;
-    out.used = rest;
-}
-
-// The one loop that hands bytes to the system, from the buffer's unsent part or straight from
-// the caller's memory: waits when a pipe is full, fails with 38, and looks at the interrupt
-// flag between writes (what has not gone out is then left to the failure path).
-void write_through(Destination& out, const char* bytes, size_t count) {
-    const bool from_buffer = out.buffer != nullptr && bytes == out.buffer.get() + out.sent;
-    while (count > 0) {
-        if (interrupt_pending()) {
-            if (!from_buffer) keep_for_the_failure_path(out, bytes, count);
-            handle_interrupt();
-        }
-        const ssize_t n = write(out.fd, bytes, count);
-        if (n > 0) {
-            mark_written(out, bytes, static_cast<size_t>(n));
-            if (from_buffer) out.sent += static_cast<size_t>(n);
-            bytes += n;
-            count -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_writable(out.fd, -1)) fail_write(out);
-        } else if (!(n < 0 && errno == EINTR)) {
-            fail_write(out);
-        }
-    }
-    if (from_buffer) out.sent = out.used = 0;
-}
-
-void send_all(Destination& out) {
-    if (out.used > out.sent) write_through(out, out.buffer.get() + out.sent, out.used - out.sent);
 }
 
 // A pipe that polls writable has room for one page at least: no more, or the write may block.
@@ -126,41 +48,167 @@ long elapsed_ms(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+bool is_standard_stream(int fd) { return fd >= 0 && fd <= 2; }
+
 }  // namespace
 
-void destination_flush(Destination& out) {
-    if (out.used > out.sent) send_all(out);
+// ---- Making and closing ---------------------------------------------------------------------
+
+Destination::Destination(int fd, int unit, std::string name, bool whole_lines, bool interactive)
+    : fd_(fd), unit_(unit), name_(std::move(name)), whole_lines_(whole_lines),
+      interactive_(interactive) {
+    register_open_destination(*this);
 }
 
-void destination_append(Destination& out, const char* bytes, size_t count) {
-    ensure_buffer(out);
+Destination Destination::console() { return Destination(1, -1, "CONOUT$", false, isatty(1) == 1); }
+
+Destination Destination::results_file(int fd, int unit, std::string name) {
+    return Destination(fd, unit, std::move(name), true, false);
+}
+
+Destination Destination::over(int fd, int unit, std::string name, bool interactive) {
+    return Destination(fd, unit, std::move(name), false, interactive);
+}
+
+Destination Destination::in_memory(bool interactive) {
+    return over(memfd_create("captured", MFD_CLOEXEC), 99, "captured", interactive);
+}
+
+Destination::~Destination() { unregister_open_destination(*this); }
+
+void Destination::close() {
+    flush();
+    unregister_open_destination(*this);
+    const int fd = fd_;
+    if (is_standard_stream(fd)) return;
+    fd_ = -1;
+    // Some file systems report a lost write only when the file is closed.
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        fail_on_unit(Failure::write_error, unit_, name_);
+}
+
+// ---- What has gone out ----------------------------------------------------------------------
+
+void Destination::ensure_buffer() {
+    if (buffer_ == nullptr) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(buffer_capacity);
+        capacity_ = buffer_capacity;
+    }
+}
+
+// Records that `count` more bytes went out, these ones.
+void Destination::mark_written(const char* bytes, size_t count) {
+    const void* last_newline = memrchr(bytes, '\n', count);
+    if (last_newline != nullptr)
+        complete_ = written_ + 1 +
+                    static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
+    written_ += count;
+}
+
+// Records that the next `count` unsent bytes of the buffer went out.
+void Destination::mark_sent(size_t count) {
+    mark_written(buffer_.get() + sent_, count);
+    sent_ += count;
+    if (sent_ == used_) sent_ = used_ = 0;
+}
+
+// A results file keeps only whole lines: a line cut short by a failure is taken back.
+void Destination::drop_incomplete_line() {
+    struct stat info;
+    if (whole_lines_ && complete_ < written_ && fstat(fd_, &info) == 0 &&
+        S_ISREG(info.st_mode) && ftruncate(fd_, static_cast<off_t>(complete_)) == 0)
+        written_ = complete_;
+    sent_ = used_ = 0;  // what could not be written is gone; do not try it again
+}
+
+void Destination::fail_write() {
+    drop_incomplete_line();
+    fail_on_unit(Failure::write_error, unit_, name_);
+}
+
+// Keeps what an interrupt stopped from going out straight from the caller's memory in the
+// buffer, as if it had been appended, so that the failure path sends it once, from where the
+// system stopped taking it (up to a buffer of it, ending with a whole line).
+void Destination::keep_for_the_failure_path(const char* bytes, size_t count) {
+    ensure_buffer();
+    size_t rest = count;
+    if (rest > capacity_) {
+        const void* newline = memrchr(bytes, '\n', capacity_);
+        rest = newline == nullptr
+                   ? capacity_
+                   : static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
+    }
+    std::memcpy(buffer_.get(), bytes, rest);
+    sent_ = 0;
+    used_ = rest;
+}
+
+// The one loop that hands bytes to the system, from the buffer's unsent part or straight from
+// the caller's memory: waits when a pipe is full, fails with 38, and looks at the interrupt
+// flag between writes (what has not gone out is then left to the failure path).
+void Destination::write_through(const char* bytes, size_t count) {
+    const bool from_buffer = buffer_ != nullptr && bytes == buffer_.get() + sent_;
+    while (count > 0) {
+        if (interrupt_pending()) {
+            if (!from_buffer) keep_for_the_failure_path(bytes, count);
+            handle_interrupt();
+        }
+        const ssize_t n = write(fd_, bytes, count);
+        if (n > 0) {
+            mark_written(bytes, static_cast<size_t>(n));
+            if (from_buffer) sent_ += static_cast<size_t>(n);
+            bytes += n;
+            count -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_writable(fd_, -1)) fail_write();
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail_write();
+        }
+    }
+    if (from_buffer) sent_ = used_ = 0;
+}
+
+void Destination::send_all() {
+    if (used_ > sent_) write_through(buffer_.get() + sent_, used_ - sent_);
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void Destination::flush() {
+    if (used_ > sent_) send_all();
+}
+
+void Destination::append(const char* bytes, size_t count) {
+    ensure_buffer();
     // The buffer ends with a whole line whenever it goes out, as long as lines fit in it.
-    if (count > out.capacity - out.used) send_all(out);
-    while (count > out.capacity - out.used) {
+    if (count > capacity_ - used_) send_all();
+    while (count > capacity_ - used_) {
         // More than the whole buffer holds: fill it, send it, go on with the rest.
-        size_t part = out.capacity - out.used;
-        std::memcpy(out.buffer.get() + out.used, bytes, part);
-        out.used += part;
+        size_t part = capacity_ - used_;
+        std::memcpy(buffer_.get() + used_, bytes, part);
+        used_ += part;
         bytes += part;
         count -= part;
-        send_all(out);
+        send_all();
     }
-    std::memcpy(out.buffer.get() + out.used, bytes, count);
-    out.used += count;
+    std::memcpy(buffer_.get() + used_, bytes, count);
+    used_ += count;
 }
 
-void destination_write_direct(Destination& out, const char* bytes, size_t count) {
-    destination_flush(out);
-    write_through(out, bytes, count);
+void Destination::write_direct(const char* bytes, size_t count) {
+    flush();
+    write_through(bytes, count);
 }
 
-char* destination_reserve(Destination& out, size_t count) {
-    ensure_buffer(out);
-    if (count > out.capacity - out.used) destination_flush(out);
-    return count <= out.capacity - out.used ? out.buffer.get() + out.used : nullptr;
+char* Destination::reserve(size_t count) {
+    ensure_buffer();
+    if (count > capacity_ - used_) flush();
+    return count <= capacity_ - used_ ? buffer_.get() + used_ : nullptr;
 }
 
-void destination_commit(Destination& out, size_t count) { out.used += count; }
+void Destination::commit(size_t count) { used_ += count; }
+
+// ---- The failure path -----------------------------------------------------------------------
 
 size_t write_quietly(int fd, const char* bytes, size_t count) {
     // A reader that has stopped reading must not keep us from ending: give it 50 ms.
@@ -184,9 +232,16 @@ size_t write_quietly(int fd, const char* bytes, size_t count) {
     return done;
 }
 
-void destination_flush_quietly(Destination& out) {
-    if (out.fd < 0 || out.used == out.sent) return;
-    const size_t sent = write_quietly(out.fd, out.buffer.get() + out.sent, out.used - out.sent);
-    if (sent > 0) mark_sent(out, sent);
-    drop_incomplete_line(out);
+void Destination::flush_quietly() {
+    if (fd_ < 0 || used_ == sent_) return;
+    const size_t sent = write_quietly(fd_, buffer_.get() + sent_, used_ - sent_);
+    if (sent > 0) mark_sent(sent);
+    drop_incomplete_line();
 }
+
+void Destination::close_quietly() {
+    // Closing the descriptor hands every written line to the system; nothing else is pending.
+    if (fd_ > 2) ::close(fd_);
+}
+
+}  // namespace tumbril::core

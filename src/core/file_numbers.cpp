@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tumbril::core {
+
 std::string file_text(const std::string& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -32,3 +34,5 @@ std::optional<uint64_t> keyed_number(std::string_view text, std::string_view key
     }
     return std::nullopt;
 }
+
+}  // namespace tumbril::core

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 std::atomic<int> pending_interrupt{0};
 
 namespace {
@@ -23,17 +25,17 @@ extern "C" void on_interrupt(int signal_number) {
     }
 }
 
-struct InterruptKind {
+struct InterruptSignal {
     int signal_number;
-    const char* event;
-    int exit_status;
+    Interrupt interrupt;
 };
 
-// An interrupted run is not a success, so control-C ends with the shell's 128 + SIGINT.
-constexpr InterruptKind interrupt_kinds[] = {
-    {SIGINT, "control-C", 130},
-    {SIGQUIT, "control-BREAK", 1},
-    {SIGHUP, "window-CLOSE", 2},
+// The signals the console's interrupts arrive as: the handler, the workers' signal masks and
+// the report all take them from here.
+constexpr InterruptSignal interrupt_signals[] = {
+    {SIGINT, Interrupt::control_c},
+    {SIGQUIT, Interrupt::control_break},
+    {SIGHUP, Interrupt::window_close},
 };
 
 }  // namespace
@@ -45,19 +47,25 @@ void install_interrupt_handlers() {
     struct sigaction action = {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    for (const InterruptKind& kind : interrupt_kinds) sigaddset(&action.sa_mask, kind.signal_number);
+    add_interrupt_signals(action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked read or write returns and the flag is seen
-    for (const InterruptKind& kind : interrupt_kinds) sigaction(kind.signal_number, &action, nullptr);
+    for (const InterruptSignal& s : interrupt_signals) sigaction(s.signal_number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 }
 
 int interrupt_wake_fd() { return wake_pipe[0]; }
 
+void add_interrupt_signals(sigset_t& set) {
+    for (const InterruptSignal& s : interrupt_signals) sigaddset(&set, s.signal_number);
+}
+
 void handle_interrupt() {
     const int signal_number = pending_interrupt.load(std::memory_order_relaxed);
-    InterruptKind kind = interrupt_kinds[0];
-    for (const InterruptKind& k : interrupt_kinds)
-        if (k.signal_number == signal_number) kind = k;
-    end_with_report(failure_report_text(Failure::interrupt, 0, kind.event), kind.exit_status);
+    Interrupt interrupt = interrupt_signals[0].interrupt;
+    for (const InterruptSignal& s : interrupt_signals)
+        if (s.signal_number == signal_number) interrupt = s.interrupt;
+    fail_on_interrupt(interrupt);
 }
+
+}  // namespace tumbril::core

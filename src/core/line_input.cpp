@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr size_t read_chunk = 64 * 1024;
@@ -85,3 +87,5 @@ bool read_line(LineReader& in, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
+
+}  // namespace tumbril::core

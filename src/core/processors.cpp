@@ -6,14 +6,16 @@
 #include "core/file_numbers.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <sched.h>
 #include <string>
+
+namespace tumbril::core {
 
 namespace {
 
@@ -46,7 +48,9 @@ int v2_limit(const std::string& folder) {
     std::string quota;
     double period = 0;
     if (!(file >> quota >> period) || quota == "max") return no_limit;
-    return quota_processors(std::atof(quota.c_str()), period);
+    double quota_value = 0;  // stays 0, no limit, when the quota is no number
+    std::from_chars(quota.data(), quota.data() + quota.size(), quota_value);
+    return quota_processors(quota_value, period);
 }
 
 // cgroup v1: the quota and the period in files of their own; -1 is no quota.
@@ -93,3 +97,5 @@ int usable_processors() {
         control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
     return quota < affinity ? quota : affinity;
 }
+
+}  // namespace tumbril::core

@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace tumbril::core {
+
 namespace {
 
 constexpr uint64_t unlimited = ~uint64_t{0};
@@ -64,7 +66,7 @@ void RunMemoryRelease::operator()(void* memory) const { munmap(memory, bytes); }
 std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget, uint64_t count,
                                                             uint64_t element_size) {
     const uint64_t bytes = count * element_size;  // both below 2^32: no overflow
-    if (bytes >= (uint64_t{1} << 32)) fail(Failure::array_too_large);
+    if (bytes >= array_byte_limit) fail(Failure::array_too_large);
     if (bytes == 0) return {nullptr, RunMemoryRelease{}};
     if (!memory_within_reach(budget, bytes)) fail(Failure::out_of_memory);
     // Fresh anonymous pages read as zero, which clears the count tables for free.
@@ -73,3 +75,5 @@ std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget
     budget.allocated += bytes;
     return {memory, RunMemoryRelease{static_cast<size_t>(bytes)}};
 }
+
+}  // namespace tumbril::core

@@ -2,10 +2,13 @@
 // costs a worker, never the run.
 #include "core/workers.h"
 
+#include "core/interrupts.h"
+
 #include <csignal>
-#include <malloc.h>
 #include <pthread.h>
 #include <vector>
+
+namespace tumbril::core {
 
 namespace {
 
@@ -31,7 +34,7 @@ struct InterruptsStayHere {
     InterruptsStayHere() {
         sigset_t mask;
         sigemptyset(&mask);
-        for (int signal_number : {SIGINT, SIGQUIT, SIGHUP}) sigaddset(&mask, signal_number);
+        add_interrupt_signals(mask);
         pthread_sigmask(SIG_BLOCK, &mask, &old_mask);
     }
     ~InterruptsStayHere() { pthread_sigmask(SIG_SETMASK, &old_mask, nullptr); }
@@ -45,9 +48,6 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         if (count == 1) job(argument, 0);
         return;
     }
-    // One arena for every thread: a worker that did allocate would otherwise reserve an arena
-    // of its own, 64 MiB of address space.
-    mallopt(M_ARENA_MAX, 1);
     std::vector<Start> starts(static_cast<size_t>(count));
     std::vector<pthread_t> threads(static_cast<size_t>(count));
     std::vector<bool> started(static_cast<size_t>(count), false);
@@ -77,3 +77,5 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         if (started[static_cast<size_t>(i)]) pthread_join(threads[static_cast<size_t>(i)], nullptr);
     budget.allocated -= reserved;
 }
+
+}  // namespace tumbril::core

@@ -1,5 +1,8 @@
 // The free-form integer answer: what one line of input gives.
-#include "driver/answers.h"
+#include "driver/answer_parser.h"
+
+#include "driver/blanks.h"
+#include "driver/parse_int32.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,18 +10,19 @@
 #include <limits>
 #include <string>
 
+namespace tumbril::driver {
+
 namespace {
 
 using Outcome = AnswerOutcome;
 
 constexpr Outcome value_of(int32_t v) { return {Outcome::value, v}; }
-constexpr Outcome failure_of(Failure failure) { return {Outcome::failure, 0, failure}; }
+constexpr Outcome failure_of(core::Failure failure) { return {Outcome::failure, 0, failure}; }
 constexpr Outcome unchanged{Outcome::unchanged};
 
-constexpr Failure syntax_error = Failure::syntax_error;
-constexpr Failure conversion_error = Failure::conversion_error;
+constexpr core::Failure syntax_error = core::Failure::syntax_error;
+constexpr core::Failure conversion_error = core::Failure::conversion_error;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) {
@@ -181,3 +185,5 @@ AnswerOutcome parse_answer_line(std::string_view line) {
     if (end == i) return failure_of(syntax_error);  // a lone right parenthesis
     return parse_unquoted(line.substr(i, end - i));
 }
+
+}  // namespace tumbril::driver

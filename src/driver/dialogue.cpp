@@ -1,10 +1,14 @@
 // The questions of the dialogue, asked until the answers make a run the program can do.
 #include "driver/dialogue.h"
 
-#include "driver/answers.h"
+#include "driver/console_answers.h"
+#include "driver/run_plan.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
-#include <limits>
+#include <string>
+
+namespace tumbril::driver {
 
 namespace {
 
@@ -19,11 +23,9 @@ constexpr std::string_view invalid_values_line =
 constexpr std::string_view too_many_combinations_line =
     "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
 
-constexpr int64_t int32_max = std::numeric_limits<int32_t>::max();
-
 void ask(Console& console, std::string_view prompt) {
-    const FieldValue values[] = {text_value(prompt)};
-    render_line(console.output, prompt_layout, values, true);
+    const text::FieldValue values[] = {text::text_value(prompt)};
+    text::render_line(console.output, text::prompt_layout, values, true);
 }
 
 // Asks until the reply supplies a value.
@@ -36,50 +38,39 @@ int32_t ask_for_value(Console& console, std::string_view prompt) {
 }
 
 void say(Console& console, std::string_view line) {
-    destination_append(console.output, line.data(), line.size());
-}
-
-// F to the power N, computed exactly, is above the 32-bit range.
-bool too_many_combinations(int32_t faces, int32_t dice) {
-    return power_up_to(faces, dice, int32_max) > int32_max;
-}
-
-// Arrays this large cannot be had: the allocation reports it, so the answers stand.
-bool beyond_any_array(int32_t dice, int32_t faces) {
-    return dice >= 1073741824 || faces >= 536870912;
-}
-
-bool outside_domain(int32_t dice, int32_t faces) {
-    return dice < 0 || faces < 1 || int64_t{dice} * faces > int32_max;
+    console.output.append(line.data(), line.size());
 }
 
 }  // namespace
 
-void run_dialogue(Console& console, RunSettings& settings, std::string& random_reply) {
+engine::RunSettings run_dialogue(Console& console) {
     // No mode yet: a first reply without a value asks again.
     int32_t mode = 2;
     do {
         ask(console, mode_prompt);
         read_integer_answer(console, mode);
     } while (mode != 0 && mode != 1);
-    settings.mode = mode == 1 ? Mode::systematic : Mode::statistical;
+    Answers answers;
+    answers.mode = mode == 1 ? engine::Mode::systematic : engine::Mode::statistical;
 
-    if (settings.mode == Mode::statistical) {
+    std::string random_reply;
+    if (answers.mode == engine::Mode::statistical) {
         ask(console, random_prompt);
         random_reply = read_answer_line(console);
-        settings.trial_count = ask_for_value(console, throws_prompt);
+        answers.random_reply = random_reply;
+        answers.throws = ask_for_value(console, throws_prompt);
     }
     for (;;) {
-        settings.dice_count = ask_for_value(console, dice_prompt);
-        settings.face_count = ask_for_value(console, faces_prompt);
-        const int32_t dice = settings.dice_count, faces = settings.face_count;
-        if (beyond_any_array(dice, faces)) return;
-        if (outside_domain(dice, faces)) {
-            say(console, invalid_values_line);
-        } else if (settings.mode == Mode::systematic && too_many_combinations(faces, dice)) {
-            say(console, too_many_combinations_line);
-        } else {
-            return;
+        answers.dice = ask_for_value(console, dice_prompt);
+        answers.faces = ask_for_value(console, faces_prompt);
+        const Plan plan = plan_run(answers);
+        switch (plan.verdict) {
+        case Verdict::run:
+        case Verdict::beyond_reach: return plan.settings;
+        case Verdict::outside_domain: say(console, invalid_values_line); break;
+        case Verdict::too_many_combinations: say(console, too_many_combinations_line); break;
         }
     }
 }
+
+}  // namespace tumbril::driver

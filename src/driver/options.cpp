@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tumbril::driver {
+
 namespace {
 
 constexpr std::string_view usage =
@@ -26,13 +28,10 @@ constexpr std::string_view usage =
     "\n"
     "Manuale: man tumbrilcoxast\n";
 
+// What --version prints: the version as the build knows it.
+constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+
 }  // namespace
-
-std::string_view program_version() { return TUMBRIL_VERSION; }
-
-std::string_view usage_text() { return usage; }
-
-std::string version_text() { return "tumbrilcoxast " + std::string(program_version()) + "\n"; }
 
 std::optional<int> run_option(int argument_count, char** arguments) {
     if (argument_count < 2 || arguments[1] == nullptr) return std::nullopt;
@@ -41,17 +40,15 @@ std::optional<int> run_option(int argument_count, char** arguments) {
     if (first == "--help" || first == "-h")
         text = usage;
     else if (first == "--version" || first == "-V")
-        text = version_text();
+        text = version_line;
     else
-        fail_on_argument(first);
+        core::fail_on_argument(first);
     // An option takes nothing after it: what follows is a mistake, not something to ignore.
-    if (argument_count > 2 && arguments[2] != nullptr) fail_on_argument(arguments[2]);
-    Destination out;
-    out.fd = 1;
-    out.unit = -1;
-    out.name = "CONOUT$";
-    register_open_destination(out);
-    destination_append(out, text.data(), text.size());
-    close_destination(out);
+    if (argument_count > 2 && arguments[2] != nullptr) core::fail_on_argument(arguments[2]);
+    core::Destination out = core::Destination::console();
+    out.append(text.data(), text.size());
+    out.close();
     return 0;
 }
+
+}  // namespace tumbril::driver

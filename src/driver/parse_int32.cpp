@@ -1,7 +1,9 @@
 // Signed decimal integers within the 32-bit range, shared by the answers and the seed reply.
-#include "driver/answers.h"
+#include "driver/parse_int32.h"
 
 #include <limits>
+
+namespace tumbril::driver {
 
 bool parse_int32(std::string_view text, int32_t& value) {
     const bool negative = !text.empty() && text[0] == '-';
@@ -20,3 +22,5 @@ bool parse_int32(std::string_view text, int32_t& value) {
     value = static_cast<int32_t>(v);
     return true;
 }
+
+}  // namespace tumbril::driver

@@ -3,26 +3,28 @@
 
 #include "core/destination.h"
 #include "core/interrupts.h"
-#include "core/run_arrays.h"
+#include "core/line_input.h"
 #include "core/processors.h"
-#include "core/workers.h"
+#include "core/run_arrays.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "driver/options.h"
-#include "driver/seed.h"
 #include "engine/engine.h"
-#include "engine/random_source.h"
-#include "engine/tables.h"
+#include "engine/lane_path.h"
+#include "engine/thread_work.h"
 #include "report/results_files.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
+
+namespace tumbril::driver {
 
 namespace {
 
@@ -34,6 +36,11 @@ void set_floating_point_mode() {
 #endif
 }
 
+// One allocator arena for every thread of the process: a worker thread that did allocate
+// would otherwise reserve an arena of its own, 64 MiB of address space, which the memory
+// budget does not see.
+void set_allocator_mode() { mallopt(M_ARENA_MAX, 1); }
+
 // A standard stream that was closed keeps its number, held by a descriptor on which every read
 // and write fails: otherwise the system would hand that number to our own pipe or a results
 // file, and the dialogue would read from the interrupt pipe, or the console write into a file.
@@ -42,72 +49,42 @@ void hold_closed_standard_streams() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_PATH | O_CLOEXEC);
 }
 
-void open_console(Console& console, MemoryBudget& budget) {
-    console.input.fd = 0;
-    console.input.budget = &budget;
-    console.output.fd = 1;
-    console.output.unit = -1;
-    console.output.name = "CONOUT$";
-    console.output.interactive = isatty(1) == 1;
-    register_open_destination(console.output);
-}
-
-void write_banner(Destination& console) {
+// The version in the banner is the project's own, as --version shows it.
+void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
         " ==============================================================================\r\n"
-        "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
+        "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
         " ==============================================================================\r\n";
-    destination_append(console, banner.data(), banner.size());
-}
-
-// The number of throws of the first run of the trial loop, and whether it is automatic mode.
-void choose_trial_count(RunSettings& settings) {
-    if (settings.mode == Mode::systematic) {
-        settings.trial_count = integer_power(settings.face_count, settings.dice_count);
-        settings.auto_trials = false;
-    } else if (settings.trial_count == 0) {
-        settings.trial_count = batch_size;
-        settings.auto_trials = true;
-    } else {
-        settings.auto_trials = false;
-    }
+    console.append(banner.data(), banner.size());
 }
 
 }  // namespace
 
 int run_program(int argument_count, char** arguments) {
     set_floating_point_mode();
+    set_allocator_mode();
     hold_closed_standard_streams();
-    install_interrupt_handlers();
-    install_memory_failure_handler();
+    core::install_interrupt_handlers();
+    core::install_memory_failure_handler();
     if (const std::optional<int> status = run_option(argument_count, arguments)) return *status;
 
-    MemoryBudget budget;
-    Console console;
-    open_console(console, budget);
+    core::MemoryBudget budget;
+    Console console{core::LineReader{.fd = 0, .buffer = {}, .budget = &budget},
+                    core::Destination::console()};
     write_banner(console.output);
 
-    RunSettings settings;
-    std::string random_reply;
-    run_dialogue(console, settings, random_reply);
-    RandomSource random;
-    if (settings.mode == Mode::statistical) {
-        const SeedPair pair = seed_from_reply(random_reply);
-        seed(random, pair.first, pair.second);
-    }
-
-    ResultsFiles files;
-    open_results_files(files);
-    RunTables tables = allocate_run_tables(settings, budget);
-    choose_trial_count(settings);
-    const int threads = worth_more_threads(settings) ? usable_processors() : 1;
-    TrialContext engine{settings, tables, random, console.output, budget, threads};
+    const engine::RunSettings settings = run_dialogue(console);
+    report::ResultsFiles files;
+    // The engine's arrays come after the files, so that both headers remain after 179 or 41.
+    const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
     // Tests and benchmarks name the lanes to use; the results are the same on every path.
-    engine.lanes = bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
-    const EngineResult found = run_engine(engine);
-    write_results(files, settings, tables.tallies, found);
+    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
+    engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
+    files.write(settings, trial_engine.run());
 
-    close_destination(console.output);
-    close_results_files(files);
+    console.output.close();
+    files.close();
     return 0;
 }
+
+}  // namespace tumbril::driver

@@ -1,19 +1,14 @@
 // The random-number reply becomes the seed pair: a nonzero 32-bit integer is spread over both
 // words by a 64-bit mixing function, so nearby numbers give unrelated sequences; every other
 // reply keeps the standard sequence of the seed (0, 0).
-#include "driver/seed.h"
+#include "driver/seed_from_reply.h"
 
-#include "driver/answers.h"
+#include "driver/blanks.h"
+#include "driver/parse_int32.h"
+
+namespace tumbril::driver {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 uint64_t mix64(uint64_t x) {
     uint64_t z = x + 0x9E3779B97F4A7C15ull;
@@ -24,10 +19,12 @@ uint64_t mix64(uint64_t x) {
 
 }  // namespace
 
-SeedPair seed_from_reply(std::string_view reply) {
+engine::SeedPair seed_from_reply(std::string_view reply) {
     int32_t value = 0;
     if (!parse_int32(trim_blanks(reply), value) || value == 0) return {0, 0};
     const uint64_t word = static_cast<uint32_t>(value);
     uint64_t z = mix64(word);
     return {static_cast<uint32_t>(z), static_cast<uint32_t>(z >> 32)};
 }
+
+}  // namespace tumbril::driver

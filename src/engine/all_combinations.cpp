@@ -8,21 +8,35 @@
 //
 // With a face count so large that one round of die 1 does not fit a block (k = 1 and the
 // block is a slice of die 1's values), die 1's field is rewritten in every line as well.
+#include "all_combinations.h"
+
 #include "core/interrupts.h"
-#include "fast_trials.h"
+#include "engine/combinations.h"
+#include "engine/powers.h"
+#include "text/layouts.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+namespace tumbril::engine {
+
 namespace {
 
 constexpr int64_t block_limit = 64 * 1024;  // bytes of echo per block; bench/echo_bench.cpp
 
+// The echo's measures come from its layout; the fields below are written four bytes at a time.
+namespace echo = text::echo_geometry;
+constexpr int columns = echo::columns_per_die;
+static_assert(echo::face_width == 3 && columns == 4, "put_field writes a blank and 3 digits");
+
+// The bytes of an echo line of `dice` dice (at most a line's dice), its line end included.
+constexpr int64_t echo_line_length(int64_t dice) { return columns * dice + 2; }
+
 // The echo field of one die: a blank and the face right-aligned in three columns, or "***".
 void put_field(char* at, int32_t face) {
-    if (face >= 1000) {
-        std::memcpy(at, " ***", 4);
+    if (face >= 1000) {  // beyond three digits
+        std::memcpy(at, " ***", columns);
         return;
     }
     at[0] = ' ';
@@ -34,7 +48,7 @@ void put_field(char* at, int32_t face) {
 struct Enumeration {
     int32_t dice = 0, faces = 0;
     int32_t inner = 0;          // k
-    int64_t line_length = 0;    // 4 N + 2
+    int64_t line_length = 0;    // echo_line_length(N)
     int64_t lines = 0;          // lines in the block
     bool whole = false;         // the block holds every combination of the inner dice
     std::vector<char> block;
@@ -44,23 +58,23 @@ struct Enumeration {
     int32_t outer_sum = 0, outer_highest = 0;
 };
 
-// The one combination of one face (any number of dice, 1000 to a line) or of no dice.
-void echo_all_ones(int32_t dice, Destination& out) {
-    char line[4 * 1000 + 2];
-    for (int i = 0; i < 1000; ++i) put_field(line + 4 * i, 1);
-    std::memcpy(line + 4000, "\r\n", 2);
+// The one combination of one face (any number of dice, a line's dice to a line) or of no dice.
+void echo_all_ones(int32_t dice, core::Destination& out) {
+    char line[echo_line_length(echo::dice_per_line)];
+    for (int i = 0; i < echo::dice_per_line; ++i) put_field(line + columns * i, 1);
+    std::memcpy(line + columns * echo::dice_per_line, "\r\n", 2);
     int32_t left = dice;
-    for (; left > 1000; left -= 1000) {
-        destination_append(out, line, sizeof line);
-        check_interrupt();
+    for (; left > echo::dice_per_line; left -= echo::dice_per_line) {
+        out.append(line, sizeof line);
+        core::check_interrupt();
     }
-    destination_append(out, line, static_cast<size_t>(4 * left));
-    destination_append(out, "\r\n", 2);
+    out.append(line, static_cast<size_t>(columns * left));
+    out.append("\r\n", 2);
 }
 
 // The throw may have hundreds of millions of dice (of one face).
 void fill_in_slices(std::span<int32_t> dice, int32_t face) {
-    in_slices(dice.size(), [&](size_t begin, size_t end) {
+    core::in_slices(dice.size(), [&](size_t begin, size_t end) {
         std::fill(dice.begin() + begin, dice.begin() + end, face);
     });
 }
@@ -68,18 +82,18 @@ void fill_in_slices(std::span<int32_t> dice, int32_t face) {
 // Rewrites the fields of outer dice 0 .. last, side by side in a line, in every line: one
 // pass over the block whatever the number of fields (a 32-bit store for the usual one).
 void set_outer_fields(Enumeration& e, int32_t last) {
-    char* at = e.block.data() + 4 * e.inner;
-    char fields[4 * 32];
-    for (int32_t i = 0; i <= last; ++i) put_field(fields + 4 * i, e.outer[i]);
-    const size_t width = 4 * static_cast<size_t>(last + 1);
+    char* at = e.block.data() + columns * e.inner;
+    char fields[columns * 32];
+    for (int32_t i = 0; i <= last; ++i) put_field(fields + columns * i, e.outer[i]);
+    const size_t width = columns * static_cast<size_t>(last + 1);
     // Locals, not the record's fields: a store through a char pointer could change those, and
     // they would be read again at every line.
     const int64_t length = e.line_length, lines = e.lines;
     char* const end = at + lines * length;
-    if (width == 4) {
+    if (width == columns) {
         uint32_t field;
-        std::memcpy(&field, fields, 4);
-        for (char* line = at; line != end; line += length) std::memcpy(line, &field, 4);
+        std::memcpy(&field, fields, columns);
+        for (char* line = at; line != end; line += length) std::memcpy(line, &field, columns);
         return;
     }
     // Fixed-size copies, which the compiler makes plain stores of (a call to copy a few
@@ -88,13 +102,13 @@ void set_outer_fields(Enumeration& e, int32_t last) {
     std::memcpy(field, fields, width);
     const int32_t count = last + 1;
     for (char* line = at; line != end; line += length)
-        for (int32_t i = 0; i < count; ++i) std::memcpy(line + 4 * i, &field[i], 4);
+        for (int32_t i = 0; i < count; ++i) std::memcpy(line + columns * i, &field[i], columns);
 }
 
 void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     e.dice = dice;
     e.faces = faces;
-    e.line_length = 4 * int64_t{dice} + 2;
+    e.line_length = echo_line_length(dice);
     e.inner = echo_block_inner_dice(dice, faces);
     int64_t combinations = 1;
     for (int32_t i = 0; i < e.inner; ++i) combinations *= faces;
@@ -116,8 +130,9 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     std::fill(inner_faces, inner_faces + e.inner, 1);
     for (int64_t j = 0; j < e.lines; ++j) {
         char* line = e.block.data() + j * e.line_length;
-        for (int32_t i = 0; i < dice; ++i) put_field(line + 4 * i, i < e.inner ? inner_faces[i] : 1);
-        std::memcpy(line + 4 * dice, "\r\n", 2);
+        for (int32_t i = 0; i < dice; ++i)
+            put_field(line + columns * i, i < e.inner ? inner_faces[i] : 1);
+        std::memcpy(line + columns * dice, "\r\n", 2);
         if (e.whole) odometer_step({inner_faces, static_cast<size_t>(e.inner)}, faces);
     }
     if (!e.whole) return;
@@ -135,10 +150,11 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
 
 // Counts the block's combinations: with the outer dice at highest M, an inner part with
 // highest h gives the throw max(h, M); there are h^k - (h - 1)^k inner parts with highest h.
-void tally_block(const Enumeration& e, Tallies& t) {
+void tally_block(const Enumeration& e, HighestDieCounts& by_highest,
+                 std::span<int32_t> sum_counts) {
     const int32_t m = e.outer_highest;
-    int32_t* highest = t.at_least_counts.data();
-    int32_t* sums = t.sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
+    int32_t* highest = by_highest.span().data();
+    int32_t* sums = sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
     if (e.whole) {
         if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
         for (int32_t h = m + 1; h <= e.faces; ++h)
@@ -148,26 +164,28 @@ void tally_block(const Enumeration& e, Tallies& t) {
         if (m > 0) highest[m - 1] += m;
         // Up to hundreds of millions of faces: in slices, between looks at the interrupt flag.
         const auto faces = static_cast<size_t>(e.faces);
-        in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
+        core::in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
             for (size_t h = m + begin; h < m + end; ++h) ++highest[h];
         });
-        in_slices(faces, [&](size_t begin, size_t end) {
+        core::in_slices(faces, [&](size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) ++sums[s];
         });
     }
 }
 
-void echo_block(Enumeration& e, Destination& out) {
+void echo_block(Enumeration& e, core::Destination& out) {
     if (e.whole) {
-        destination_write_direct(out, e.block.data(), static_cast<size_t>(e.lines * e.line_length));
+        out.write_direct(e.block.data(),
+                                       static_cast<size_t>(e.lines * e.line_length));
         return;
     }
     for (int64_t first = 1; first <= e.faces; first += e.lines) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        destination_write_direct(out, e.block.data(), static_cast<size_t>(count * e.line_length));
-        check_interrupt();
+        out.write_direct(e.block.data(),
+                                       static_cast<size_t>(count * e.line_length));
+        core::check_interrupt();
     }
 }
 
@@ -186,7 +204,7 @@ bool next_outer(Enumeration& e) {
 }  // namespace
 
 int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
-    const int64_t line_length = 4 * int64_t{dice} + 2;
+    const int64_t line_length = echo_line_length(dice);
     int64_t combinations = 1;
     int32_t inner = 0;
     while (inner < dice && combinations * faces * line_length <= block_limit) {
@@ -196,23 +214,27 @@ int32_t echo_block_inner_dice(int32_t dice, int32_t faces) {
     return inner;
 }
 
-void all_combinations(Tallies& tallies, std::span<int32_t> dice, int32_t face_count,
-                      Destination& out) {
+HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> sums,
+                                  std::span<int32_t> dice, int32_t face_count,
+                                  core::Destination& out) {
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) destination_append(out, "\r\n", 2);
+        if (n == 0) out.append("\r\n", 2);
         else echo_all_ones(n, out);
-        if (n > 0) ++tallies.at_least_counts[0];
-        ++tallies.sum_counts[0];
-        return;
+        if (n > 0) ++highest.span()[0];
+        ++sums[0];
+        return highest;
     }
     Enumeration e;
     prepare(e, n, face_count);
     do {
-        tally_block(e, tallies);
+        tally_block(e, highest, sums);
         echo_block(e, out);
-        check_interrupt();
+        core::check_interrupt();
     } while (next_outer(e));
     fill_in_slices(dice, face_count);
+    return highest;
 }
+
+}  // namespace tumbril::engine

@@ -1,18 +1,22 @@
-// The outer loop of the engine: one run of the trial loop, or batches of 10000 throws until no
-// probability moves by more than the tolerance.
+// Automatic mode: batches of 10000 throws until no probability moves by more than the
+// tolerance.
 #include "core/interrupts.h"
-#include "engine/engine.h"
+#include "engine/convergence.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <cmath>
 #include <limits>
 
+namespace tumbril::engine {
+
 namespace {
 
 // The largest |a - b| over the table; differences that are not numbers are passed over.
-double largest_difference(const RunArray<double>& current, const RunArray<double>& previous) {
+double largest_difference(const core::RunArray<double>& current,
+                          const core::RunArray<double>& previous) {
     double largest = 0.0;
-    in_slices(current.size(), [&](size_t begin, size_t end) {
+    core::in_slices(current.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             double difference = std::fabs(current[i] - previous[i]);
             if (difference > largest) largest = difference;
@@ -21,24 +25,25 @@ double largest_difference(const RunArray<double>& current, const RunArray<double
     return largest;
 }
 
-void copy_table(const RunArray<double>& to, const RunArray<double>& from) {
-    in_slices(from.size(), [&](size_t begin, size_t end) {
+void copy_table(core::RunArray<double>& to, const core::RunArray<double>& from) {
+    core::in_slices(from.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) to[i] = from[i];
     });
 }
 
-void write_progress_line(Destination& console, int32_t iteration, double at_least_error) {
-    const FieldValue values[] = {text_value(">> Iterazione "), integer_value(iteration),
-                                 text_value("Error = "), real_value(at_least_error)};
-    render_line(console, progress_layout, values, false);
+void write_progress_line(core::Destination& console, int32_t iteration, double at_least_error) {
+    const text::FieldValue values[] = {
+        text::text_value(">> Iterazione "), text::integer_value(iteration),
+        text::text_value("Error = "), text::real_value(at_least_error)};
+    text::render_line(console, text::progress_layout, values, false);
     // Someone watching a terminal wants to see each batch announced as it starts.
-    if (console.interactive) destination_flush(console);
+    if (console.interactive()) console.flush();
 }
 
-void write_limit_line(Destination& console) {
+void write_limit_line(core::Destination& console) {
     static constexpr char line[] =
         " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate\r\n";
-    destination_append(console, line, sizeof line - 1);
+    console.append(line, sizeof line - 1);
 }
 
 // The next batch: the throws after the last run up to iteration x 10000.
@@ -50,7 +55,7 @@ void move_window(Convergence& state) {
 }  // namespace
 
 bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       Destination& console) {
+                       core::Destination& console) {
     if (!settings.auto_trials) return false;
     ++state.iteration;
     if (state.iteration == 1) {  // the first check goes on at once, with an empty run
@@ -74,13 +79,4 @@ bool check_convergence(const RunSettings& settings, Convergence& state, Tallies&
     return true;
 }
 
-EngineResult run_engine(TrialContext& context) {
-    Tallies& tallies = context.tables.tallies;
-    Convergence state{0, {1, context.settings.trial_count}};
-    double smallest_sum = 0.0;
-    do {
-        run_trials(context, state.window);
-        smallest_sum = compute_probabilities(tallies, state.window.last);
-    } while (check_convergence(context.settings, state, tallies, context.console));
-    return {smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
-}
+}  // namespace tumbril::engine

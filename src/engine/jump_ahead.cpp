@@ -1,14 +1,17 @@
 // Jumping ahead in the sequence: n steps of a multiplicative generator multiply its state by
 // the multiplier to the power n, modulo the component's prime modulus.
-#include "engine/random_source.h"
-#include "lanes.h"
+#include "engine/jump_ahead.h"
+
+namespace tumbril::engine {
 
 namespace {
 
 // Products of two states are below 2^62, so the fold reduces them without a division.
 uint64_t times(uint64_t a, uint64_t b, const GeneratorComponent& c) { return reduce(a * b, c); }
 
-// The multiplier to the power `steps`: the powers repeat with period m - 1 (Fermat).
+}  // namespace
+
+// The powers of the multiplier repeat with period m - 1 (Fermat).
 uint64_t jump_factor(uint64_t steps, const GeneratorComponent& c) {
     uint64_t result = 1, base = static_cast<uint64_t>(c.multiplier);
     for (uint64_t e = steps % static_cast<uint64_t>(c.modulus - 1); e != 0; e >>= 1) {
@@ -18,28 +21,10 @@ uint64_t jump_factor(uint64_t steps, const GeneratorComponent& c) {
     return result;
 }
 
-}  // namespace
-
 RandomSource jump_ahead(RandomSource source, uint64_t steps) {
     source.s1 = state_times(source.s1, jump_factor(steps, first_component), first_component);
     source.s2 = state_times(source.s2, jump_factor(steps, second_component), second_component);
     return source;
 }
 
-LaneStates lane_starts(RandomSource source, uint64_t stride, int count) {
-    const uint64_t jump1 = jump_factor(stride, first_component);
-    const uint64_t jump2 = jump_factor(stride, second_component);
-    LaneStates lanes;
-    lanes.count = count;
-    for (int lane = 0; lane < count; ++lane) {
-        lanes.s1[lane] = source.s1;
-        lanes.s2[lane] = source.s2;
-        source.s1 = state_times(source.s1, jump1, first_component);
-        source.s2 = state_times(source.s2, jump2, second_component);
-    }
-    return lanes;
-}
-
-RandomSource lane_state(const LaneStates& lanes, int lane) {
-    return RandomSource{lanes.s1[lane], lanes.s2[lane]};
-}
+}  // namespace tumbril::engine

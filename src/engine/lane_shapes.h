@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tumbril::engine {
+
 // How the throws of one or two dice are counted: one die by its face alone, in one table of
 // weights 0 and 1 (`face_in_common` when every lane counts into the same entries); two dice
 // in one table by highest die and sum (weights w and 1), or in two, one by highest die and
@@ -54,5 +56,7 @@ inline void add_pairs(const int32_t* pairs, int lanes, const CountTable& joint, 
                 into[std::max(a, b) * joint.highest_weight + a + b] += rows[a * pair_row + b];
     }
 }
+
+}  // namespace tumbril::engine
 
 #endif

@@ -11,12 +11,15 @@
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 
+#include "core/interrupt_cadence.h"
 #include "engine/lane_path.h"
 #include "engine/random_source.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+namespace tumbril::engine {
 
 // Lanes of each path: sixteen for the portable and AVX2 ones, thirty-two for AVX-512 (four
 // vectors of eight per component, as AVX2 has four of four).
@@ -63,53 +66,50 @@ struct LaneTally {
     CountTable second;
 };
 
-// Steps of each lane between two looks at the interrupt flag, about a millisecond of work:
-// the portable lanes take some five times as long a real as the vector ones.
-constexpr int64_t lane_steps_between_checks(BulkPath path) {
-    return path == BulkPath::portable ? 16384 : 65536;
+// The time between two looks at the interrupt flag (core::reals_between_looks, stated in reals
+// of the AVX2 lanes) in each path's own reals: the portable lanes take some four times as long
+// a real, the AVX-512 ones about half as long.
+constexpr int64_t reals_between_looks(BulkPath path) {
+    return path == BulkPath::portable ? core::reals_between_looks / 4
+           : path == BulkPath::avx512 ? core::reals_between_looks * 2
+                                      : core::reals_between_looks;
 }
+// Steps (dice) each lane of the path takes between two looks.
+constexpr int64_t lane_steps_between_looks(BulkPath path) {
+    return reals_between_looks(path) / lanes_of(path);
+}
+// The same where every count waits for memory, in tables beyond the caches: the memory sets
+// the pace there, the same reals on every path.
+constexpr int64_t lane_steps_between_looks_beyond_caches(BulkPath path) {
+    return core::reals_between_looks_beyond_caches / lanes_of(path);
+}
+// Every path's cadence is whole steps of all its lanes, and the extremes' sums stay exact in
+// a double for chunks of that many steps.
+constexpr bool cadence_fits(BulkPath path) {
+    return lanes_of(path) <= most_lanes &&
+           lane_steps_between_looks(path) * lanes_of(path) == reals_between_looks(path) &&
+           lane_steps_between_looks_beyond_caches(path) * lanes_of(path) ==
+               core::reals_between_looks_beyond_caches &&
+           lane_steps_between_looks(path) <= int64_t{1} << 16;
+}
+static_assert(cadence_fits(BulkPath::portable) && cadence_fits(BulkPath::avx2) &&
+              cadence_fits(BulkPath::avx512));
 
 // `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
 LaneStates lane_starts(RandomSource source, uint64_t stride, int count);
 // The state of one lane.
 RandomSource lane_state(const LaneStates& lanes, int lane);
 
-// Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
-void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-// Each lane takes `steps` steps (at most 65536); highest[l] and sum[l] get the largest face
-// and the sum of the faces of lane l.
+// Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l] get
+// the largest face and the sum of the faces of lane l.
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every lane_steps_between_checks dice, and returns at once when
-// it is up (the lanes and counts are then of no use: the caller stops too).
+// Looks at the interrupt flag every lane_steps_between_looks(path) dice, and returns at once
+// when it is up (the lanes and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 
-// The implementations behind lane_faces, lane_extremes and lane_throws (the AVX2 and AVX-512
-// ones only on x86), each on lanes of its own count. The vector extremes and throws form each
-// face as floor(u * F) + 1, which needs face_is_floor_plus_one(F).
-void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                            int64_t* sum);
-void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                        int64_t* sum);
-void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                          const LaneTally& tally);
-void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                      const LaneTally& tally);
-// Whether the processor has every extension the AVX-512 kernels are compiled for.
-bool avx512_lanes_supported();
-void lane_faces_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
-void lane_extremes_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                          int64_t* sum);
-void lane_throws_avx512(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                        const LaneTally& tally);
-
-// The faces of the next `count` reals, in sequence order, through the lanes; leaves the source
-// as `count` calls of next_uniform would. The face stream by which the lanes' steps are tested
-// face for face.
-void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces);
+}  // namespace tumbril::engine
 
 #endif

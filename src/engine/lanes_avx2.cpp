@@ -11,10 +11,12 @@
 
 #include "core/interrupts.h"
 #include "lane_shapes.h"
-#include "lanes.h"
+#include "lanes_avx2.h"
 
 #include <algorithm>
 #include <immintrin.h>
+
+namespace tumbril::engine {
 
 #define TUMBRIL_AVX2 __attribute__((target("avx2")))
 #define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -275,9 +277,9 @@ TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
         throw_die(b1, b2, hb, sb, k);
-        if (++dice_since_check == 65536) {
+        if (++dice_since_check == lane_steps_between_looks(BulkPath::avx2)) {
             dice_since_check = 0;
-            if (interrupt_pending()) return false;
+            if (core::interrupt_pending()) return false;
         }
     }
     count_group<Shared>(tables, table_count, g, ha, sa);
@@ -285,7 +287,8 @@ TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
     return true;
 }
 
-// The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
+// The throws of any number of dice. Looks at the interrupt flag at the lanes' cadence, in
+// dice of a group.
 template <bool Shared>
 TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                      const Constants& k, const VectorTable* tables,
@@ -326,8 +329,8 @@ TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t 
                                         double faces, const Constants& k,
                                         const VectorTable* tables, int table_count,
                                         const LaneTally& tally) {
-    // One or two dice a throw: the caller's chunks of at most 65536 dice a lane then look at
-    // the interrupt flag often enough.
+    // One or two dice a throw: the caller's chunks, of at most the lanes' cadence in dice a
+    // lane, then look at the interrupt flag often enough.
     SmallCount how{};
     if (!small_count_for(tally, dice, faces, how))
         return many_throws<Shared>(v, throws, dice, k, tables, table_count);
@@ -349,7 +352,7 @@ TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double fa
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
     // Two groups at a time, as for the throws of many dice; each lane's sum stays an exact
-    // integer in a double (below 2^47 for 65536 steps).
+    // integer in a double (below 2^47 for 2^16 steps).
     for (int g = 0; g < 4; g += 2) {
         __m256d a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
         __m256d ha = _mm256_setzero_pd(), hb = ha, sa = ha, sb = ha;
@@ -395,5 +398,7 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
         throws_by_dice<false>(v, throws, dice, faces, k, tables, table_count, tally);
     store(v, lanes);
 }
+
+}  // namespace tumbril::engine
 
 #endif

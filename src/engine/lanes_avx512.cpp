@@ -19,10 +19,12 @@
 
 #include "core/interrupts.h"
 #include "lane_shapes.h"
-#include "lanes.h"
+#include "lanes_avx512.h"
 
 #include <algorithm>
 #include <atomic>
+
+namespace tumbril::engine {
 
 #define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
 #define TUMBRIL_AVX512 __attribute__((target(TUMBRIL_AVX512_TARGET)))
@@ -367,9 +369,9 @@ TUMBRIL_AVX512_INLINE bool two_group_throws(__m512d& a1, __m512d& a2, __m512d& b
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
         throw_die(b1, b2, hb, sb, k);
-        if (++dice_since_check == 65536) {
+        if (++dice_since_check == lane_steps_between_looks(BulkPath::avx512)) {
             dice_since_check = 0;
-            if (interrupt_pending()) return false;
+            if (core::interrupt_pending()) return false;
         }
     }
     count_group<Shared>(tables, table_count, g, ha, sa);
@@ -377,7 +379,8 @@ TUMBRIL_AVX512_INLINE bool two_group_throws(__m512d& a1, __m512d& a2, __m512d& b
     return true;
 }
 
-// The throws of any number of dice. Looks at the interrupt flag every 65536 dice of a group.
+// The throws of any number of dice. Looks at the interrupt flag at the lanes' cadence, in dice
+// of a group.
 template <bool Shared>
 TUMBRIL_AVX512_LOOP void many_throws(VectorLanes& v, int64_t throws, int32_t dice,
                                        const Constants& k, const VectorTable* tables,
@@ -480,5 +483,7 @@ TUMBRIL_AVX512 void lane_throws_avx512(LaneStates& lanes, int64_t throws, int32_
         throws_by_dice<false>(v, throws, dice, faces, k, tables, table_count, tally);
     store(v, lanes);
 }
+
+}  // namespace tumbril::engine
 
 #endif

@@ -1,6 +1,8 @@
 // The lanes in plain C++, for processors without AVX2: integer steps, one lane after another.
 #include "core/interrupts.h"
-#include "lanes.h"
+#include "lanes_portable.h"
+
+namespace tumbril::engine {
 
 namespace {
 
@@ -103,9 +105,9 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 highest[i] = f > highest[i] ? f : highest[i];
                 sum[i] += f;
             }
-            if (++dice_since_check == lane_steps_between_checks(BulkPath::portable)) {
+            if (++dice_since_check == lane_steps_between_looks(BulkPath::portable)) {
                 dice_since_check = 0;
-                if (interrupt_pending()) return store(l, lanes);  // the caller stops
+                if (core::interrupt_pending()) return store(l, lanes);  // the caller stops
             }
         }
         for (const CountTable* table : {&tally.first, &tally.second}) {
@@ -117,3 +119,5 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
     }
     store(l, lanes);
 }
+
+}  // namespace tumbril::engine

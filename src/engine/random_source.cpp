@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tumbril::engine {
+
 namespace {
 
 int32_t step(int32_t s, const GeneratorComponent& c) {
@@ -90,3 +92,5 @@ void random_throw(RandomSource& source, std::span<int32_t> dice, double faces) {
     }
     if (i < n) dice[i] = face_from_uniform(next_uniform(source), faces);
 }
+
+}  // namespace tumbril::engine

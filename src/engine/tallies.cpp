@@ -1,8 +1,11 @@
 // Counting throws, and turning the counts into probabilities.
+#include "engine/tallies.h"
+
 #include "core/interrupts.h"
-#include "engine/trials.h"
 
 #include <limits>
+
+namespace tumbril::engine {
 
 void tally_throw(Tallies& tallies, std::span<const int32_t> dice) {
     if (!dice.empty()) {
@@ -19,7 +22,7 @@ void tally_throw(Tallies& tallies, std::span<const int32_t> dice) {
 double smallest_positive(std::span<const double> values) {
     double smallest = std::numeric_limits<double>::infinity();
     bool kept = false;
-    in_slices(values.size(), [&](size_t begin, size_t end) {
+    core::in_slices(values.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (values[i] > 0.0 && values[i] < smallest) {  // zero, negative, NaN fail the test
                 smallest = values[i];
@@ -33,8 +36,9 @@ double smallest_positive(std::span<const double> values) {
 double compute_probabilities(Tallies& tallies, int32_t trial_count) {
     const double t = static_cast<double>(trial_count);
     // One division each, never a product with 1 / t: the last bit shows in the rows.
-    auto divide = [t](const RunArray<double>& probabilities, const RunArray<int32_t>& counts) {
-        in_slices(counts.size(), [&](size_t begin, size_t end) {
+    auto divide = [t](core::RunArray<double>& probabilities,
+                      const core::RunArray<int32_t>& counts) {
+        core::in_slices(counts.size(), [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 probabilities[i] = static_cast<double>(counts[i]) / t;
         });
@@ -43,3 +47,5 @@ double compute_probabilities(Tallies& tallies, int32_t trial_count) {
     divide(tallies.at_least_probabilities, tallies.at_least_counts);
     return smallest_positive(tallies.sum_probabilities.span());
 }
+
+}  // namespace tumbril::engine

@@ -2,12 +2,19 @@
 // through the lanes, a chunk at a time, so that no whole throw is stored. Measured
 // (bench/generator_bench.cpp, extremes/avx2): the face stream into a buffer and a pass over
 // it took 1.98 ns a face; the lanes keeping their own extremes take 0.69 ns.
+#include "throw_extremes.h"
+
 #include "core/interrupts.h"
-#include "fast_trials.h"
 
 #include <algorithm>
 
+namespace tumbril::engine {
+
 namespace {
+
+// The least number of faces worth the lanes.
+constexpr int64_t lanes_from_faces = 1024;
+static_assert(lanes_from_faces >= most_lanes);
 
 void add_face(Extremes& found, int32_t face) {
     found.highest = std::max(found.highest, face);
@@ -20,7 +27,7 @@ Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, doub
     Extremes found;
     const int lane_count = lanes_of(path);
     while (count >= lanes_from_faces) {
-        const int64_t per_lane = std::min(lane_steps_between_checks(path), count / lane_count);
+        const int64_t per_lane = std::min(lane_steps_between_looks(path), count / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane), lane_count);
         int32_t highest[most_lanes];
         int64_t sum[most_lanes];
@@ -31,8 +38,10 @@ Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, doub
         }
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         count -= per_lane * lane_count;
-        if (interrupt_pending()) return found;  // the caller stops too
+        if (core::interrupt_pending()) return found;  // the caller stops too
     }
     for (; count > 0; --count) add_face(found, face_from_uniform(next_uniform(source), faces));
     return found;
 }
+
+}  // namespace tumbril::engine

@@ -1,20 +1,26 @@
 // The trial loop: make each throw, echo it in systematic mode, tally it. run_trials takes the
 // fast paths; run_trials_plain is the literal loop they are tested against.
-#include "core/interrupts.h"
-#include "fast_trials.h"
+#include "engine/trial_loop.h"
 
-#include <limits>
+#include "all_combinations.h"
+#include "core/interrupt_cadence.h"
+#include "core/interrupts.h"
+#include "engine/combinations.h"
+#include "engine/tallies.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+
+#include <utility>
+
+namespace tumbril::engine {
 
 namespace {
 
-// Throws between two looks at the interrupt flag in the literal loop.
-constexpr int64_t interrupt_check_interval = 4096;
 
-// True when the window is the whole enumeration, throws 1 .. F^N.
+// True when the window is the whole enumeration, throws 1 .. F^N (a systematic plan's F^N
+// is exact).
 bool is_every_combination(const RunSettings& settings, TrialWindow window) {
-    constexpr int64_t most = std::numeric_limits<int32_t>::max();
-    return window.first == 1 &&
-           power_up_to(settings.face_count, settings.dice_count, most) == window.last;
+    return window.first == 1 && window.last == settings.combinations;
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ void run_trials_plain(TrialContext& context, TrialWindow window) {
     const std::span<int32_t> dice = context.tables.dice.faces.span();
     // 64-bit so that a last throw of 2147483647 does not wrap the counter.
     for (int64_t trial = window.first; trial <= window.last; ++trial) {
-        if ((trial & (interrupt_check_interval - 1)) == 0) check_interrupt();
+        if ((trial & (core::plain_throws_between_looks - 1)) == 0) core::check_interrupt();
         if (systematic) {
             next_combination(dice, face_count, static_cast<int32_t>(trial));
             echo_combination(context.console, dice);
@@ -43,11 +49,15 @@ void run_trials(TrialContext& context, TrialWindow window) {
     if (systematic && !is_every_combination(context.settings, window))
         return run_trials_plain(context, window);
     Tallies& t = context.tables.tallies;
-    at_least_to_highest(t.at_least_counts.span());
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
     if (systematic)
-        all_combinations(t, context.tables.dice.faces.span(), context.settings.face_count,
-                         context.console);
+        highest = all_combinations(std::move(highest), t.sum_counts.span(),
+                                   context.tables.dice.faces.span(),
+                                   context.settings.face_count, context.console);
     else
-        random_trials_bulk(context, int64_t{window.last} - window.first + 1, context.lanes);
-    highest_to_at_least(t.at_least_counts.span());
+        highest = random_trials_bulk(context, std::move(highest),
+                                     int64_t{window.last} - window.first + 1, context.lanes);
+    t.at_least_counts = std::move(highest).to_at_least();
 }
+
+}  // namespace tumbril::engine

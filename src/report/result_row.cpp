@@ -1,14 +1,25 @@
-// The data row of the results files, formatted straight into a byte buffer: the same bytes
-// as render_result_row (row_layout through render_lines), without a value list or a string.
-#include "report/results_files.h"
+// The data row of the results files, formatted straight into a byte buffer: the bytes of the
+// row layout (render_result_row.h) without a value list or a string.
+#include "report/result_row.h"
+
 #include "text/fields.h"
+#include "text/layouts.h"
 
 #include <cstring>
 #include <string>
 
+namespace tumbril::report {
+
 namespace {
 
-// Right-aligns v in the `width` bytes from `start` (a 32-bit value always fits in 20).
+namespace row = text::row_geometry;
+constexpr int max_bar = row::longest_bar;
+// The direct writers below are made for these measures.
+static_assert(row::integer_width >= 11, "a 32-bit value with its sign fits");
+static_assert(row::percentage_digits == 1, "put_percentage rounds to tenths");
+static_assert(row::percentage_width >= 18, "the largest whole number below 2^53 fits");
+
+// Right-aligns v in the `width` bytes from `start`.
 void put_integer(char* start, int width, int32_t v) {
     char* p = start + width;
     uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
@@ -39,12 +50,12 @@ uint64_t rounded_tenths(double x) {
     return quotient;
 }
 
-// The fixed-point field of width 20 with one digit after the point.
+// The fixed-point field of the percentage, with one digit after the point.
 void put_percentage(char* start, double x) {
-    constexpr int width = 20;
+    constexpr int width = row::percentage_width;
     if (!(x >= 0.0 && x < 0x1p53)) {  // negative, huge or not a number: the general renderer
         std::string field;
-        render_fixed_field(field, width, 1, x);
+        text::render_fixed_field(field, width, row::percentage_digits, x);
         std::memcpy(start, field.data(), width);
         return;
     }
@@ -64,22 +75,32 @@ void put_percentage(char* start, double x) {
 
 size_t format_result_row(char* out, int32_t value, int32_t count, double probability,
                          double smallest) {
-    out[0] = ' ';
-    put_integer(out + 1, 20, value);
-    out[21] = ' ';
-    put_integer(out + 22, 20, count);
-    out[42] = ' ';
-    put_percentage(out + 43, probability * 100.0);
-    std::memset(out + 63, ' ', 19);
-    out[82] = '%';
-    size_t length = 83;
+    namespace at = row_columns;
+    out[at::value - 1] = ' ';
+    put_integer(out + at::value, row::integer_width, value);
+    out[at::count - 1] = ' ';
+    put_integer(out + at::count, row::integer_width, count);
+    out[at::percentage - 1] = ' ';
+    put_percentage(out + at::percentage, probability * 100.0);
+    std::memset(out + at::percentage + row::percentage_width, ' ', row::gap_before_percent_sign);
+    out[at::percent_sign] = '%';
+    size_t length = at::percent_sign + 1;
     const int32_t bar = bar_length(probability, smallest);
     if (bar > 0) {
-        out[83] = ' ';
-        std::memset(out + 84, 'x', static_cast<size_t>(bar));
-        length = 84 + static_cast<size_t>(bar);
+        out[at::bar - 1] = ' ';
+        std::memset(out + at::bar, 'x', static_cast<size_t>(bar));
+        length = at::bar + static_cast<size_t>(bar);
     }
     out[length] = '\r';
     out[length + 1] = '\n';
     return length + 2;
 }
+
+int32_t bar_length(double probability, double smallest) {
+    double x = (probability * 3.0) / smallest;
+    if (x >= max_bar) return max_bar;
+    if (!(x >= 0.0)) return 0;  // negative or not a number: no bar
+    return static_cast<int32_t>(x + 0.5);
+}
+
+}  // namespace tumbril::report

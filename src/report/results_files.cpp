@@ -1,9 +1,13 @@
 // results.txt (by face value) and sum_results.txt (by sum).
 #include "report/results_files.h"
 
+#include "report/result_row.h"
+
 #include "core/failure.h"
 #include "core/interrupts.h"
+#include "core/open_destinations.h"
 #include "text/layouts.h"
+#include "text/render_line.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,9 +15,9 @@
 #include <span>
 #include <unistd.h>
 
-namespace {
+namespace tumbril::report {
 
-constexpr int max_bar = 2000;  // the "x" fields a row layout holds
+namespace {
 
 std::string full_path(const char* name) {
     std::string path;
@@ -25,91 +29,75 @@ std::string full_path(const char* name) {
     return path + name;
 }
 
-Failure open_failure_of(int error) {
+core::Failure open_failure_of(int error) {
     switch (error) {
-    case EACCES: case EPERM: case EROFS: return Failure::access_denied;
-    case ENOENT: case ENOTDIR: return Failure::file_not_found;
-    case ENXIO: case ENODEV: return Failure::no_such_device;
-    case ENAMETOOLONG: case ELOOP: case EINVAL: return Failure::bad_file_name;
-    default: return Failure::open_failure;
+    case EACCES: case EPERM: case EROFS: return core::Failure::access_denied;
+    case ENOENT: case ENOTDIR: return core::Failure::file_not_found;
+    case ENXIO: case ENODEV: return core::Failure::no_such_device;
+    case ENAMETOOLONG: case ELOOP: case EINVAL: return core::Failure::bad_file_name;
+    default: return core::Failure::open_failure;
     }
 }
 
-void create_file(Destination& file, int unit, const char* name) {
-    file.unit = unit;
-    file.name = full_path(name);
+core::Destination create_file(int unit, const char* name) {
+    std::string path = full_path(name);
     for (;;) {
         // A FIFO in the file's place blocks here; an interrupt still ends the run.
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            file.fd = fd;
-            file.whole_lines = true;
-            register_open_destination(file);
-            return;
-        }
-        if (errno != EINTR) fail_on_unit(open_failure_of(errno), unit, file.name);
-        check_interrupt();
+        if (fd >= 0) return core::Destination::results_file(fd, unit, std::move(path));
+        if (errno != EINTR) core::fail_on_unit(open_failure_of(errno), unit, path);
+        core::check_interrupt();
     }
 }
 
-void write_header(Destination& file, std::string_view first_heading) {
-    const FieldValue values[] = {text_value(first_heading), text_value("Casi ottenuti"),
-                                 text_value("Probabilit\xE0"), text_value("Punteggio")};
-    render_line(file, header_layout, values, false);
+void write_header(core::Destination& file, std::string_view first_heading) {
+    const text::FieldValue values[] = {
+        text::text_value(first_heading), text::text_value("Casi ottenuti"),
+        text::text_value("Probabilit\xE0"), text::text_value("Punteggio")};
+    text::render_line(file, text::header_layout, values, false);
     // Written at once: the file holds its header while the trials run.
-    destination_flush(file);
+    file.flush();
 }
 
-void write_rows(Destination& file, int32_t first_value, std::span<const int32_t> counts,
+void write_rows(core::Destination& file, int32_t first_value, std::span<const int32_t> counts,
                 std::span<const double> probabilities, double smallest) {
     for (size_t i = 0; i < counts.size(); ++i) {
-        char* row = destination_reserve(file, result_row_capacity);
-        destination_commit(file, format_result_row(row, first_value + static_cast<int32_t>(i),
-                                                   counts[i], probabilities[i], smallest));
+        char* row = file.reserve(result_row_capacity);
+        file.commit(format_result_row(row, first_value + static_cast<int32_t>(i), counts[i],
+                                      probabilities[i], smallest));
     }
+}
+
+// The first file holds its header before the second is created, so that a failure to create
+// sum_results.txt leaves results.txt with its header.
+core::Destination create_after_header(core::Destination& previous, std::string_view heading,
+                                      int unit, const char* name) {
+    write_header(previous, heading);
+    return create_file(unit, name);
 }
 
 }  // namespace
 
-void open_results_files(ResultsFiles& files) {
-    create_file(files.at_least, 20, "results.txt");
-    write_header(files.at_least, "Maggiore o uguale di");
-    create_file(files.sum, 30, "sum_results.txt");
-    write_header(files.sum, "Somma");
+ResultsFiles::ResultsFiles()
+    : at_least_(create_file(20, "results.txt")),
+      sum_(create_after_header(at_least_, "Maggiore o uguale di", 30, "sum_results.txt")) {
+    write_header(sum_, "Somma");
 }
 
-int32_t bar_length(double probability, double smallest) {
-    double x = (probability * 3.0) / smallest;
-    if (x >= max_bar) return max_bar;
-    if (!(x >= 0.0)) return 0;  // negative or not a number: no bar
-    return static_cast<int32_t>(x + 0.5);
-}
-
-void render_result_row(std::string& text, int32_t value, int32_t count, double probability,
-                       double smallest) {
-    FieldValue values[4 + max_bar];
-    values[0] = integer_value(value);
-    values[1] = integer_value(count);
-    values[2] = real_value(probability * 100.0);
-    values[3] = text_value("%");
-    int32_t length = bar_length(probability, smallest);
-    for (int32_t i = 0; i < length; ++i) values[4 + i] = text_value("x");
-    render_lines(text, row_layout,
-                 std::span<const FieldValue>(values, 4 + static_cast<size_t>(length)), false);
-}
-
-void write_results(ResultsFiles& files, const RunSettings& settings, const Tallies& tallies,
-                   const EngineResult& found) {
-    write_rows(files.sum, settings.dice_count, tallies.sum_counts.span(),
-               tallies.sum_probabilities.span(), found.smallest_sum_probability);
+void ResultsFiles::write(const engine::RunSettings& settings, const engine::EngineResult& found) {
+    const engine::ResultTables& tables = found.tables;
+    write_rows(sum_, settings.dice_count, tables.sum_counts, tables.sum_probabilities,
+               found.smallest_sum_probability);
     // The sum table is complete on disk before the first at-least row exists, so that a write
     // failing in it leaves results.txt with its header alone.
-    destination_flush(files.sum);
-    write_rows(files.at_least, 1, tallies.at_least_counts.span(),
-               tallies.at_least_probabilities.span(), found.smallest_at_least_probability);
+    sum_.flush();
+    write_rows(at_least_, 1, tables.at_least_counts, tables.at_least_probabilities,
+               found.smallest_at_least_probability);
 }
 
-void close_results_files(ResultsFiles& files) {
-    close_destination(files.at_least);
-    close_destination(files.sum);
+void ResultsFiles::close() {
+    at_least_.close();
+    sum_.close();
 }
+
+}  // namespace tumbril::report

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tumbril::text {
+
 namespace {
 
 void append_blanks(std::string& line, int count) {
@@ -68,3 +70,5 @@ void render_fixed_field(std::string& line, int width, int digits, double value) 
     if (negative) *--start = '-';
     right_align(line, width, std::string_view(start, static_cast<size_t>(end - start)));
 }
+
+}  // namespace tumbril::text

@@ -1,6 +1,8 @@
 // The program's five line layouts.
 #include "text/layouts.h"
 
+namespace tumbril::text {
+
 namespace {
 
 constexpr LayoutElement text_field(int width, int repeat = 1) {
@@ -22,14 +24,20 @@ constexpr LayoutElement group(int repeat, const LayoutElement (&members)[N]) {
 
 constexpr LayoutElement prompt_elements[] = {text_field(44)};
 constexpr LayoutElement header_elements[] = {text_field(20, 6)};
-constexpr LayoutElement echo_members[] = {skip(1), integer_field(3)};
-constexpr LayoutElement echo_elements[] = {group(1000, echo_members)};
+constexpr LayoutElement echo_members[] = {skip(1), integer_field(echo_geometry::face_width)};
+static_assert(echo_geometry::columns_per_die == 1 + echo_geometry::face_width);
+constexpr LayoutElement echo_elements[] = {group(echo_geometry::dice_per_line, echo_members)};
 constexpr LayoutElement progress_elements[] = {
     text_field(13), skip(1), integer_field(5), skip(1), text_field(10), skip(1), fixed_field(9, 8)};
-constexpr LayoutElement row_members[] = {skip(1), integer_field(20)};
+constexpr LayoutElement row_members[] = {skip(1), integer_field(row_geometry::integer_width)};
 constexpr LayoutElement row_elements[] = {
-    group(2, row_members), skip(1), fixed_field(20, 1), skip(19), text_field(1), skip(1),
-    text_field(1, 2000)};
+    group(2, row_members),
+    skip(1),
+    fixed_field(row_geometry::percentage_width, row_geometry::percentage_digits),
+    skip(row_geometry::gap_before_percent_sign),
+    text_field(1),
+    skip(1),
+    text_field(1, row_geometry::longest_bar)};
 
 }  // namespace
 
@@ -38,3 +46,5 @@ const LineLayout header_layout{header_elements, 1};
 const LineLayout echo_layout{echo_elements, 1};
 const LineLayout progress_layout{progress_elements, 7};
 const LineLayout row_layout{row_elements, 7};
+
+}  // namespace tumbril::text

@@ -1,8 +1,10 @@
 // The layout walk: fields consume values in order, groups repeat, and a layout that runs out
 // while values remain starts a new line at its restart group.
-#include "text/layouts.h"
+#include "text/render_line.h"
 
 #include "text/fields.h"
+
+namespace tumbril::text {
 
 namespace {
 
@@ -71,9 +73,11 @@ void render_lines(std::string& text, const LineLayout& layout, std::span<const F
     if (!stay_on_line) text.append("\r\n");
 }
 
-void render_line(Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
-                 bool stay_on_line) {
+void render_line(core::Destination& out, const LineLayout& layout,
+                 std::span<const FieldValue> values, bool stay_on_line) {
     std::string text;
     render_lines(text, layout, values, stay_on_line);
-    destination_append(out, text.data(), text.size());
+    out.append(text.data(), text.size());
 }
+
+}  // namespace tumbril::text

@@ -5,40 +5,40 @@
 #include "core/destination.h"
 
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
-inline Destination captured_destination() {
-    Destination out;
-    out.fd = memfd_create("captured", MFD_CLOEXEC);
-    out.unit = 99;
-    out.name = "captured";
-    return out;
-}
+namespace tumbril::core {
 
 // Everything written since the last call; the destination starts afresh.
 inline std::string take_captured(Destination& out) {
-    destination_flush(out);
-    std::string bytes(static_cast<size_t>(out.written), '\0');
+    out.flush();
+    std::string bytes(static_cast<size_t>(out.written()), '\0');
     size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = pread(out.fd, bytes.data() + got, bytes.size() - got,
+        const ssize_t n = pread(out.descriptor(), bytes.data() + got, bytes.size() - got,
                                 static_cast<off_t>(got));
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     bytes.resize(got);
-    if (ftruncate(out.fd, 0) == 0 && lseek(out.fd, 0, SEEK_SET) == 0) out.written = out.complete = 0;
+    if (ftruncate(out.descriptor(), 0) == 0 && lseek(out.descriptor(), 0, SEEK_SET) == 0)
+        out.restart_count();
     return bytes;
 }
 
 struct CapturedOutput {
-    Destination out = captured_destination();
-    CapturedOutput() = default;
+    Destination out;
+    // As a terminal, when `interactive`.
+    explicit CapturedOutput(bool interactive = false)
+        : out(Destination::in_memory(interactive)) {}
+    // Over a descriptor of the caller's, which it then owns (the benchmarks' /dev/null).
+    explicit CapturedOutput(int fd) : out(Destination::over(fd, 99, "captured")) {}
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
-    ~CapturedOutput() { close(out.fd); }
+    ~CapturedOutput() { close(out.descriptor()); }
     std::string take() { return take_captured(out); }
 };
+
+}  // namespace tumbril::core
 
 #endif

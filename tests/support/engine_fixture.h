@@ -5,30 +5,61 @@
 
 #include "captured_output.h"
 #include "core/run_arrays.h"
+#include "engine/convergence.h"
 #include "engine/engine.h"
-#include "engine/tables.h"
-#include "engine/trials.h"
+#include "engine/powers.h"
+#include "engine_internals.h"
+#include "engine/run_tables.h"
+#include "engine/combinations.h"
+#include "engine/tallies.h"
+#include "engine/trial_loop.h"
+#include "engine/jump_ahead.h"
 #include "lanes.h"
+#include "lanes_avx2.h"
+#include "lanes_portable.h"
 
 #include <vector>
 
-struct EngineFixture {
-    RunSettings settings;
-    MemoryBudget budget = unlimited_memory_budget();
-    RunTables tables;
-    RandomSource random;
-    CapturedOutput console;
-    TrialContext context;
+namespace tumbril::engine {
 
-    // Tables for N dice with F faces, all zero; statistical runs on up to `threads` threads.
+struct EngineFixture {
+    core::MemoryBudget budget = core::unlimited_memory_budget();
+    core::CapturedOutput console;
+    Engine engine;
+    // The engine's own state.
+    const RunSettings& settings;
+    RunTables& tables;
+    RandomSource& random;
+    TrialContext& context;
+
+    // Tables for N dice with F faces, all zero, the random source at `source`; statistical
+    // runs on up to `threads` threads and the best lanes, in automatic mode when `automatic`.
+    // The console is a capture in memory, or the descriptor `console_fd` when one is given.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
-                  int threads = 1)
-        : settings{mode, dice, faces, 0, false},
-          tables(allocate_run_tables(settings, budget)),
-          random(source),
-          context{settings, tables, random, console.out, budget, threads} {}
+                  int threads = 1, bool automatic = false, int console_fd = -1)
+        : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
+          engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
+                 best_bulk_path()),
+          settings(EngineInternals::settings(engine)),
+          tables(EngineInternals::tables(engine)),
+          random(EngineInternals::random(engine)),
+          context(EngineInternals::context(engine)) {
+        random = source;
+    }
     EngineFixture(const EngineFixture&) = delete;
     EngineFixture& operator=(const EngineFixture&) = delete;
+
+    // The settings of such a run, as a plan would make them.
+    static RunSettings settings_for(Mode mode, int32_t dice, int32_t faces, bool automatic) {
+        RunSettings s;
+        s.mode = mode;
+        s.dice_count = dice;
+        s.face_count = faces;
+        s.combinations = integer_power(faces, dice);
+        s.auto_trials = automatic;
+        s.trial_count = automatic ? batch_size : 0;
+        return s;
+    }
 
     Tallies& tallies() { return tables.tallies; }
     std::span<int32_t> dice() { return tables.dice.faces.span(); }
@@ -42,7 +73,7 @@ struct EngineFixture {
     std::vector<double> sum_probabilities() const { return copy(tables.tallies.sum_probabilities); }
 
     template <typename T>
-    static std::vector<T> copy(const RunArray<T>& array) {
+    static std::vector<T> copy(const core::RunArray<T>& array) {
         return std::vector<T>(array.data(), array.data() + array.size());
     }
 };
@@ -54,5 +85,7 @@ inline std::vector<BulkPath> available_paths() {
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
 }
+
+}  // namespace tumbril::engine
 
 #endif

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+namespace tumbril::core {
+
 struct FakeGroupFolder {
     std::filesystem::path root;
     FakeGroupFolder() {
@@ -22,5 +24,7 @@ struct FakeGroupFolder {
         std::ofstream(root / relative) << text;
     }
 };
+
+}  // namespace tumbril::core
 
 #endif

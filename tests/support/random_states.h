@@ -4,6 +4,8 @@
 
 #include "engine/random_source.h"
 
+namespace tumbril::engine {
+
 // base^exponent mod modulus, for a modulus below 2^32.
 inline uint64_t power_mod(uint64_t base, uint64_t exponent, uint64_t modulus) {
     uint64_t result = 1;
@@ -23,5 +25,7 @@ inline RandomSource state_before(int32_t next1, int32_t next2) {
     };
     return {back(next1, first_component), back(next2, second_component)};
 }
+
+}  // namespace tumbril::engine
 
 #endif

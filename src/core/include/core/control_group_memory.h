@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tumbril::core {
+
 // The smallest margin, limit less usage, of the groups named in `groups` (lines as in
 // /proc/self/cgroup) and of every group above them that `mounts` (lines as in
 // /proc/self/mountinfo) shows. cgroup v2: "memory.max" and "memory.current"; v1: the smaller
@@ -14,5 +16,7 @@
 uint64_t control_group_memory_left(std::string_view groups, std::string_view mounts);
 // The same for this process, from its /proc/self files.
 uint64_t control_group_memory_left();
+
+}  // namespace tumbril::core
 
 #endif

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tumbril::core {
+
 // One line of /proc/self/cgroup, "<id>:<controllers>:<path>".
 struct ControlGroup {
     std::string controllers;  // "cpu,cpuacct" in cgroup v1; empty in cgroup v2
@@ -26,5 +28,7 @@ std::vector<std::string> path_and_parents(std::string path);
 // mount's root; groups above that root are not in the mount. Empty when no mount shows it.
 std::vector<std::string> group_folders(const ControlGroup& group, std::string_view mounts,
                                        std::string_view controller);
+
+}  // namespace tumbril::core
 
 #endif

@@ -9,52 +9,90 @@
 #include <memory>
 #include <string>
 
-struct Destination {
-    int fd = -1;
-    int unit = 0;              // number shown in failure reports
-    std::string name;          // file name shown in failure reports
-    bool whole_lines = false;  // a file: a failed write leaves only its complete lines
-    bool interactive = false;  // a terminal: progress is shown as it happens
-    std::unique_ptr<char[]> buffer;
-    size_t used = 0;
-    size_t capacity = 0;
-    size_t sent = 0;          // bytes at the front of the buffer already written
-    uint64_t written = 0;     // bytes handed to fd so far
-    uint64_t complete = 0;    // of those, up to the end of the last complete line
-};
+namespace tumbril::core {
 
-// Appends bytes; writes the buffer out when it would overflow. Failure 38 on a failed write.
-void destination_append(Destination& out, const char* bytes, size_t count);
-// Hands the bytes to the system straight from the caller's memory, after what is buffered:
-// for large blocks of whole lines, which need no copy. Failure 38 as for destination_append;
-// at an interrupt the failure path sends the rest as it would a buffer's.
-void destination_write_direct(Destination& out, const char* bytes, size_t count);
-// Room for `count` more bytes at the end of the buffer (flushing first if needed), or nullptr
-// when the buffer cannot hold that many; the caller fills it and calls destination_commit.
-char* destination_reserve(Destination& out, size_t count);
-void destination_commit(Destination& out, size_t count);
-// Writes everything buffered. Failure 38 on a failed write.
-void destination_flush(Destination& out);
-// Best effort, for the failure path: writes what it can within a short time, reports nothing,
-// and keeps only whole lines in a file.
-void destination_flush_quietly(Destination& out);
+// One destination. Each is handed to the failure path when it is made and taken back when it
+// is closed; the failure path holds its address, so it is neither copied nor moved.
+class Destination {
+public:
+    // The console's standard output, unit -1, "CONOUT$"; interactive when it is a terminal.
+    static Destination console();
+    // A results file just created on `fd`: a failed write leaves only its complete lines.
+    static Destination results_file(int fd, int unit, std::string name);
+    // For the tests: any descriptor (a pipe, /dev/null), or a file in memory that they read
+    // back (unit 99, "captured"), as a terminal or not; closing it closes the descriptor.
+    static Destination over(int fd, int unit, std::string name, bool interactive = false);
+    static Destination in_memory(bool interactive = false);
+
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+    Destination(Destination&&) = delete;
+    Destination& operator=(Destination&&) = delete;
+    // Takes it back from the failure path if it was not closed; writes nothing.
+    ~Destination();
+
+    // Appends bytes; writes the buffer out when it would overflow. Failure 38 on a failed write.
+    void append(const char* bytes, size_t count);
+    // Hands the bytes to the system straight from the caller's memory, after what is buffered:
+    // for large blocks of whole lines, which need no copy. Failure 38 as for append; at an
+    // interrupt the failure path sends the rest as it would a buffer's.
+    void write_direct(const char* bytes, size_t count);
+    // Room for `count` more bytes at the end of the buffer (flushing first if needed), or
+    // nullptr when the buffer cannot hold that many; the caller fills it and calls commit.
+    char* reserve(size_t count);
+    void commit(size_t count);
+    // Writes everything buffered. Failure 38 on a failed write.
+    void flush();
+    // Flushes, takes it back from the failure path and closes its descriptor (a standard
+    // stream is only flushed). Failure 38 when the system reports a lost write at the close.
+    void close();
+
+    // A terminal: progress is shown as it happens.
+    bool interactive() const { return interactive_; }
+    // The descriptor, and the bytes handed to it so far (the tests read them back).
+    int descriptor() const { return fd_; }
+    uint64_t written() const { return written_; }
+    // Bytes waiting in the buffer.
+    size_t buffered() const { return used_ - sent_; }
+    // For the tests: the descriptor was emptied, so what went out starts again from zero.
+    void restart_count() { written_ = complete_ = 0; }
+
+    // For the failure path. Best effort: writes what it can within a short time, reports
+    // nothing, and keeps only whole lines in a file.
+    void flush_quietly();
+    // For the failure path: the descriptor of a file closed, so every line written reaches the
+    // system; nothing else is pending.
+    void close_quietly();
+
+private:
+    Destination(int fd, int unit, std::string name, bool whole_lines, bool interactive);
+    void ensure_buffer();
+    void mark_written(const char* bytes, size_t count);
+    void mark_sent(size_t count);
+    void drop_incomplete_line();
+    [[noreturn]] void fail_write();
+    void keep_for_the_failure_path(const char* bytes, size_t count);
+    void write_through(const char* bytes, size_t count);
+    void send_all();
+
+    int fd_ = -1;
+    int unit_ = 0;              // number shown in failure reports
+    std::string name_;          // file name shown in failure reports
+    bool whole_lines_ = false;  // a file: a failed write leaves only its complete lines
+    bool interactive_ = false;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    size_t capacity_ = 0;
+    size_t sent_ = 0;          // bytes at the front of the buffer already written
+    uint64_t written_ = 0;     // bytes handed to fd so far
+    uint64_t complete_ = 0;    // of those, up to the end of the last complete line
+};
 
 // Writes to fd what it can within a short time, in pieces that end at a line end where they
 // can; returns the bytes written. For the failure path, which must end even when a reader
 // has stopped reading.
 size_t write_quietly(int fd, const char* bytes, size_t count);
 
-// ---- Open destinations: what the failure path flushes and closes -------------------------
-
-// Hands the destination to the failure path until it is closed; it must stay where it is.
-void register_open_destination(Destination& out);
-// Flushes and closes it (a standard stream is only flushed). Failure 38 when the system
-// reports a lost write at the close.
-void close_destination(Destination& out);
-// For the failure path: every open destination flushed quietly, in the order they opened.
-void flush_open_destinations_quietly();
-// For the failure path: the descriptors of the open files closed, so every line written
-// reaches the system.
-void close_open_files();
+}  // namespace tumbril::core
 
 #endif

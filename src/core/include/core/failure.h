@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
-// The failure numbers; each is also the exit status of its report.
+namespace tumbril::core {
+
+// The failure numbers; each is also the exit status of its report, but for the interrupts'
+// (below).
 enum class Failure : int {
     bad_argument = 3,        // a command-line argument that is not one of the options
     access_denied = 9,       // a results file: permission to access file denied
@@ -26,21 +29,20 @@ enum class Failure : int {
 };
 
 constexpr int failure_number(Failure failure) { return static_cast<int>(failure); }
-// The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
-// event) where it has them.
-const char* failure_message(Failure failure);
-// The report's text: the line naming the failure and the traceback header, each with CR LF.
-std::string failure_report_text(Failure failure, int unit, std::string_view file);
 
+// The console's interrupts. Each ends with the report of failure 200 naming its event, and
+// with an exit status of its own that is no failure number (1, 2 and 130 are taken).
+enum class Interrupt { control_c, control_break, window_close };
 // Writes the report of a failure without a unit (41, 179) and ends with its number.
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
+// The report of an interrupt, ended with the interrupt's exit status.
+[[noreturn]] void fail_on_interrupt(Interrupt interrupt);
 // An argument that is not an option, named on one line with LF on standard error, status 3.
 // It comes before anything is opened, so there is nothing to flush or close.
 [[noreturn]] void fail_on_argument(std::string_view argument);
-// Flushes every open destination, writes the report to standard error in one piece, closes
-// the open files and ends the process with `status`.
-[[noreturn]] void end_with_report(const std::string& report, int status);
+
+}  // namespace tumbril::core
 
 #endif

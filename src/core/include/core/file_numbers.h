@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::core {
+
 // The whole text of a file; empty when it cannot be read.
 std::string file_text(const std::string& path);
 // The unsigned decimal at the start of `text`, after blanks; nothing when there is none or it
@@ -15,5 +17,7 @@ std::optional<uint64_t> leading_number(std::string_view text);
 // The number after `key` on the first line that is `key`, blanks and a number ("inactive_file
 // 4096" in memory.stat, "MemAvailable:   812 kB" in /proc/meminfo); nothing when none is.
 std::optional<uint64_t> keyed_number(std::string_view text, std::string_view key);
+
+}  // namespace tumbril::core
 
 #endif

@@ -4,8 +4,13 @@
 #ifndef TUMBRIL_CORE_INTERRUPTS_H
 #define TUMBRIL_CORE_INTERRUPTS_H
 
+#include "core/interrupt_cadence.h"
+
 #include <atomic>
+#include <csignal>
 #include <cstddef>
+
+namespace tumbril::core {
 
 // The signal that arrived first, 0 before any. Lock-free, so the handler may write it and any
 // thread may read it.
@@ -15,6 +20,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Catches the three interrupts; ignores SIGPIPE and SIGXFSZ, so that a closed reader or a file
 // size limit shows up as a failed write.
 void install_interrupt_handlers();
+// Adds the signals of the three interrupts to `set`.
+void add_interrupt_signals(sigset_t& set);
 // A descriptor that becomes readable when an interrupt arrives, for waits; -1 before install.
 int interrupt_wake_fd();
 // Whether an interrupt has arrived; cheap enough for hot loops.
@@ -26,9 +33,8 @@ inline void check_interrupt() {
     if (interrupt_pending()) handle_interrupt();
 }
 
-// Runs pass(begin, end) over [0, count) in slices of 2^20 elements, looking at the interrupt
-// flag before each: a pass over a table of hundreds of millions of entries takes a second.
-inline constexpr size_t interrupt_slice = size_t{1} << 20;
+// Runs pass(begin, end) over [0, count) in slices of interrupt_slice elements, looking at the
+// interrupt flag before each.
 template <typename Pass>
 void in_slices(size_t count, Pass pass) {
     for (size_t begin = 0; begin < count; begin += interrupt_slice) {
@@ -36,5 +42,7 @@ void in_slices(size_t count, Pass pass) {
         pass(begin, count - begin < interrupt_slice ? count : begin + interrupt_slice);
     }
 }
+
+}  // namespace tumbril::core
 
 #endif

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::core {
+
 struct LineReader {
     int fd = -1;
     std::string buffer;
@@ -22,5 +24,7 @@ LineReader line_reader_over(std::string_view bytes);
 // Next line without its LF (and a CR before it, or at the very end of input). Returns false at
 // the end of input, or on a read error (then `error` is set).
 bool read_line(LineReader& in, std::string& line);
+
+}  // namespace tumbril::core
 
 #endif

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::core {
+
 // The processors of the affinity mask, or fewer when the control group has a CPU quota (a
 // fractional quota rounded up). At least 1.
 int usable_processors();
@@ -14,5 +16,7 @@ int usable_processors();
 // "cpu.max"; v1 "cpu.cfs_quota_us" and "cpu.cfs_period_us" in root/cpu or root/cpu,cpuacct).
 // A very large number when none is set.
 int control_group_processor_limit(std::string_view groups, const std::string& root);
+
+}  // namespace tumbril::core
 
 #endif

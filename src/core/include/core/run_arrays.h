@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+namespace tumbril::core {
+
 // What the run may still allocate. The allowance is measured on first use.
 struct MemoryBudget {
     std::optional<uint64_t> allowance;  // bytes the process may use in all
@@ -28,13 +30,16 @@ bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);
 // Any allocation that cannot be satisfied ends the program with failure 41.
 void install_memory_failure_handler();
 
+// No array of the run may take this many bytes or more (failure 179).
+inline constexpr uint64_t array_byte_limit = uint64_t{1} << 32;
+
 // Unmaps what allocate_run_memory mapped.
 struct RunMemoryRelease {
     size_t bytes = 0;
     void operator()(void* memory) const;
 };
-// Zeroed memory for count elements of `element_size` bytes: failure 179 from 2^32 bytes on,
-// 41 when the budget or the system cannot give it; empty for 0 bytes. Untouched pages stay
+// Zeroed memory for count elements of `element_size` bytes: failure 179 from array_byte_limit
+// on, 41 when the budget or the system cannot give it; empty for 0 bytes. Untouched pages stay
 // untouched.
 std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget, uint64_t count,
                                                             uint64_t element_size);
@@ -45,10 +50,14 @@ struct RunArray {
     std::unique_ptr<void, RunMemoryRelease> memory;
     size_t count = 0;
 
-    T* data() const { return static_cast<T*>(memory.get()); }
+    // A const array gives read views only.
+    T* data() { return static_cast<T*>(memory.get()); }
+    const T* data() const { return static_cast<const T*>(memory.get()); }
     size_t size() const { return count; }
-    std::span<T> span() const { return {data(), count}; }
-    T& operator[](size_t i) const { return data()[i]; }
+    std::span<T> span() { return {data(), count}; }
+    std::span<const T> span() const { return {data(), count}; }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
 };
 
 template <typename T>
@@ -57,5 +66,7 @@ RunArray<T> allocate_run_array(MemoryBudget& budget, uint64_t count) {
     array.count = array.memory ? static_cast<size_t>(count) : 0;
     return array;
 }
+
+}  // namespace tumbril::core
 
 #endif

@@ -6,11 +6,15 @@
 
 #include "core/run_arrays.h"
 
+namespace tumbril::core {
+
 // Runs job(argument, i) for every i in 0 .. count - 1: job 0 on the calling thread, the others
 // on threads of their own where one can be started (a small stack each, weighed against the
 // budget); a job whose thread cannot be started runs on the calling thread afterwards. Returns
 // when every job has returned. The interrupt signals stay with the calling thread.
 void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
               MemoryBudget& budget);
+
+}  // namespace tumbril::core
 
 #endif

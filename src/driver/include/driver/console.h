@@ -5,9 +5,13 @@
 #include "core/destination.h"
 #include "core/line_input.h"
 
+namespace tumbril::driver {
+
 struct Console {
-    LineReader input;    // unit -4, "CONIN$"
-    Destination output;  // unit -1, "CONOUT$"
+    core::LineReader input;    // unit -4, "CONIN$"
+    core::Destination output;  // unit -1, "CONOUT$"
 };
+
+}  // namespace tumbril::driver
 
 #endif

@@ -5,11 +5,12 @@
 #include "driver/console.h"
 #include "engine/settings.h"
 
-#include <string>
+namespace tumbril::driver {
 
-// Asks the mode until it is 0 or 1, then the questions of that mode, and fills the settings
-// (trial_count holds the throws answer; the run settles it and auto_trials later). In
-// statistical mode `random_reply` gets the reply to the random-number question.
-void run_dialogue(Console& console, RunSettings& settings, std::string& random_reply);
+// Asks the mode until it is 0 or 1, then the questions of that mode, the dice and faces again
+// for as long as the plan of the answers says so; returns the plan's settings.
+engine::RunSettings run_dialogue(Console& console);
+
+}  // namespace tumbril::driver
 
 #endif

@@ -4,19 +4,15 @@
 #define TUMBRIL_DRIVER_OPTIONS_H
 
 #include <optional>
-#include <string>
-#include <string_view>
 
-// The version, as the build knows it.
-std::string_view program_version();
-// What --help (or -h) and --version (or -V) print, lines ending with LF.
-std::string_view usage_text();
-std::string version_text();
+namespace tumbril::driver {
 
 // With no argument: nothing, and the dialogue runs. With --help, -h, --version or -V alone:
 // writes the usage or the version to standard output and returns the exit status (0; failure
 // 38, unit -1, ends the program when standard output cannot be written). Any other argument, or
 // one more after an option, ends the program with failure 3 naming it.
 std::optional<int> run_option(int argument_count, char** arguments);
+
+}  // namespace tumbril::driver
 
 #endif

@@ -1,39 +1,61 @@
-// The trial engine's outer loop: one run of the trial loop, or in automatic mode batches of
-// 10000 throws until no probability moves by more than the tolerance.
+// The trial engine: one object per run, made from the plan, that owns the run's tables, its
+// random source and the threads' scratch, and runs the trial loop over them.
 #ifndef TUMBRIL_ENGINE_ENGINE_H
 #define TUMBRIL_ENGINE_ENGINE_H
 
 #include "core/destination.h"
 #include "core/run_arrays.h"
+#include "engine/lane_path.h"
 #include "engine/random_source.h"
+#include "engine/run_tables.h"
 #include "engine/settings.h"
-#include "engine/tables.h"
-#include "engine/trials.h"
+#include "engine/trial_loop.h"
 
 #include <cstdint>
+#include <span>
 
-inline constexpr double convergence_tolerance = 0.00001;
+namespace tumbril::engine {
 
-// Where automatic mode stands: the checks made so far and the throws of the next run.
-struct Convergence {
-    int32_t iteration = 0;
-    TrialWindow window;
+// The tables the results files read: at-least counts and probabilities by face value k at
+// [k - 1], sum counts and probabilities by sum s at [s - N].
+struct ResultTables {
+    std::span<const int32_t> at_least_counts;
+    std::span<const double> at_least_probabilities;
+    std::span<const int32_t> sum_counts;
+    std::span<const double> sum_probabilities;
 };
 
-// After compute_probabilities: true when another run of the trial loop is due (the window is
-// then moved on); writes the progress line to the console in automatic mode.
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       Destination& console);
-
-// What the results files need beyond the tables: the smallest probability above zero of each
-// table, which gets a bar of three.
+// What a run gives the results files: the tables, and the smallest probability above zero of
+// each, which gets a bar of three.
 struct EngineResult {
+    ResultTables tables;
     double smallest_sum_probability;
     double smallest_at_least_probability;
 };
 
-// The whole engine on the context's settings and tables: the trial loop, the probabilities and
-// the checks until finished.
-EngineResult run_engine(TrialContext& context);
+class Engine {
+public:
+    // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
+    // failure 179 or 41) and seeds the random source in statistical mode. The echo and the
+    // progress lines go to `console`; a statistical run uses up to `thread_limit` threads and
+    // the lanes of `lanes` (where the processor runs them, bulk_path_available).
+    Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
+           int thread_limit, BulkPath lanes);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The trial loop, the probabilities and, in automatic mode, the checks until settled.
+    EngineResult run();
+
+private:
+    friend struct EngineInternals;  // the tests' access, engine_internals.h
+
+    const RunSettings settings_;
+    RunTables tables_;
+    RandomSource random_;
+    TrialContext context_;
+};
+
+}  // namespace tumbril::engine
 
 #endif

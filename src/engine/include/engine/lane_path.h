@@ -3,6 +3,8 @@
 #ifndef TUMBRIL_ENGINE_LANE_PATH_H
 #define TUMBRIL_ENGINE_LANE_PATH_H
 
+namespace tumbril::engine {
+
 enum class BulkPath { portable, avx2, avx512 };
 
 // True when this processor can run the path.
@@ -14,5 +16,7 @@ BulkPath best_bulk_path();
 BulkPath bulk_path_named(const char* name);
 // The name of a path, as bulk_path_named takes it.
 const char* bulk_path_name(BulkPath path);
+
+}  // namespace tumbril::engine
 
 #endif

@@ -9,6 +9,8 @@
 #include <span>
 #include <utility>
 
+namespace tumbril::engine {
+
 // One component generator: s = a * s mod m. The quotient and remainder of m by a serve the
 // 32-bit form of the step (Schrage's decomposition); the squared multiplier steps twice.
 struct GeneratorComponent {
@@ -73,7 +75,6 @@ bool face_is_floor_plus_one(double faces);
 // Fills every die of the throw from successive reals, die 1 first.
 void random_throw(RandomSource& source, std::span<int32_t> dice, double faces);
 
-// The state `steps` single steps after `source`.
-RandomSource jump_ahead(RandomSource source, uint64_t steps);
+}  // namespace tumbril::engine
 
 #endif

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tumbril::text {
+
 // Right-aligned text; a longer text is cut to its first `width` bytes.
 void render_text_field(std::string& line, int width, std::string_view text);
 // A right-aligned decimal integer, "-" before a negative one.
@@ -15,5 +17,7 @@ void render_integer_field(std::string& line, int width, int32_t value);
 // the double with ties to even; "NaN", "Infinity" or "Inf"; a lone 0 before the point only
 // where the field has room for it.
 void render_fixed_field(std::string& line, int width, int digits, double value);
+
+}  // namespace tumbril::text
 
 #endif

@@ -1,15 +1,10 @@
-// Fixed-width line layouts: fields, skips and repeat groups, filled by a list of values in
-// order. Every completed line ends with CR LF; a layout used up while values remain starts a
-// new line at its last top-level group.
+// Fixed-width line layouts: fields, skips and repeat groups, and the program's five layouts.
 #ifndef TUMBRIL_TEXT_LAYOUTS_H
 #define TUMBRIL_TEXT_LAYOUTS_H
 
-#include "core/destination.h"
-
 #include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
+
+namespace tumbril::text {
 
 enum class ElementKind : uint8_t { text, integer, fixed, skip, group };
 
@@ -27,6 +22,21 @@ struct LineLayout {
     int count;
 };
 
+// The measures of the echo line and of a results row: the layouts below are made of them, and
+// the direct writers (the enumeration's echo blocks, the rows formatted in place) follow them.
+namespace echo_geometry {
+inline constexpr int face_width = 3;                  // an integer field after a blank
+inline constexpr int columns_per_die = 1 + face_width;
+inline constexpr int dice_per_line = 1000;
+}  // namespace echo_geometry
+namespace row_geometry {
+inline constexpr int integer_width = 20;  // the value and the count, each after a blank
+inline constexpr int percentage_width = 20;
+inline constexpr int percentage_digits = 1;  // after a blank
+inline constexpr int gap_before_percent_sign = 19;
+inline constexpr int longest_bar = 2000;  // "x" fields, after the "%" and a blank
+}  // namespace row_geometry
+
 // The program's layouts.
 extern const LineLayout prompt_layout;    // text 44
 extern const LineLayout header_layout;    // text 20, six times
@@ -35,23 +45,6 @@ extern const LineLayout progress_layout;  // text 13, skip, integer 5, skip, tex
 extern const LineLayout row_layout;       // group of 2 (skip 1, integer 20), skip, real 20.1,
                                           // skip 19, text 1, skip, text 1 x 2000
 
-// One value handed to a field: a text, a 32-bit integer or a double.
-struct FieldValue {
-    ElementKind kind;
-    std::string_view text;
-    int32_t integer;
-    double real;
-};
-inline FieldValue text_value(std::string_view t) { return {ElementKind::text, t, 0, 0.0}; }
-inline FieldValue integer_value(int32_t v) { return {ElementKind::integer, {}, v, 0.0}; }
-inline FieldValue real_value(double x) { return {ElementKind::fixed, {}, 0, x}; }
-
-// Renders the values into the layout as lines, each completed line followed by CR LF; with
-// `stay_on_line` the last line gets no line end. Appends the bytes to `text`.
-void render_lines(std::string& text, const LineLayout& layout, std::span<const FieldValue> values,
-                  bool stay_on_line);
-// The same, handed to a destination.
-void render_line(Destination& out, const LineLayout& layout, std::span<const FieldValue> values,
-                 bool stay_on_line);
+}  // namespace tumbril::text
 
 #endif

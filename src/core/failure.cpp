@@ -1,0 +1,131 @@
+// The failure report: one line naming the failure, the traceback header, then the end.
+#include "core/failure.h"
+
+#include "core/open_destinations.h"
+
+#include <unistd.h>
+
+namespace tumbril::core {
+
+namespace {
+
+struct CatalogueEntry {
+    Failure failure;
+    const char* message;
+};
+
+constexpr CatalogueEntry catalogue[] = {
+    {Failure::bad_argument, "argomento non valido: %s (vedi tumbrilcoxast --help)"},
+    {Failure::access_denied, "permission to access file denied, unit %d, file %s"},
+    {Failure::end_of_input, "end-of-file during read, unit %d, file %s"},
+    {Failure::file_not_found, "file not found, unit %d, file %s"},
+    {Failure::open_failure, "open failure, unit %d, file %s"},
+    {Failure::write_error, "error during write, unit %d, file %s"},
+    {Failure::read_error, "error during read, unit %d, file %s"},
+    {Failure::out_of_memory, "insufficient virtual memory"},
+    {Failure::no_such_device, "no such device, unit %d, file %s"},
+    {Failure::bad_file_name, "file name specification error, unit %d, file %s"},
+    {Failure::write_to_readonly, "write to READONLY file, unit %d, file %s"},
+    {Failure::syntax_error, "list-directed I/O syntax error, unit %d, file %s"},
+    {Failure::conversion_error, "input conversion error, unit %d, file %s"},
+    {Failure::array_too_large, "Cannot allocate array - overflow on array size calculation."},
+    {Failure::interrupt, "program aborting due to %s event"},
+};
+
+struct InterruptEntry {
+    Interrupt interrupt;
+    const char* event;  // the "%s" of failure 200
+    int exit_status;
+};
+
+// An interrupted run is not a success, so control-C ends with the shell's 128 + SIGINT.
+constexpr InterruptEntry interrupt_catalogue[] = {
+    {Interrupt::control_c, "control-C", 130},
+    {Interrupt::control_break, "control-BREAK", 1},
+    {Interrupt::window_close, "window-CLOSE", 2},
+};
+
+// Fills "%d" with the unit and "%s" with the file name.
+void fill_message(std::string& out, const char* message, int unit, std::string_view file) {
+    for (const char* p = message; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            out += std::to_string(unit);
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's') {
+            out.append(file);
+            ++p;
+        } else {
+            out.push_back(*p);
+        }
+    }
+}
+
+// The argument between quotes, each byte that would break the line or move the cursor shown
+// as \xHH, so that the report stays one line whatever was typed.
+std::string quoted_argument(std::string_view argument) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// The catalogue message, with "%d" for the unit and "%s" for the file (or the interrupt's
+// event) where it has them.
+const char* failure_message(Failure failure) {
+    for (const CatalogueEntry& entry : catalogue)
+        if (entry.failure == failure) return entry.message;
+    return "unknown failure";
+}
+
+// The report's text: the line naming the failure and the traceback header, each with CR LF.
+std::string failure_report_text(Failure failure, int unit, std::string_view file) {
+    std::string text = "tumbrilcoxast: ";
+    text += failure == Failure::interrupt ? "error" : "severe";
+    text += " (" + std::to_string(failure_number(failure)) + "): ";
+    fill_message(text, failure_message(failure), unit, file);
+    text += "\r\n";
+    text += "Image              PC        Routine            Line        Source             \r\n";
+    return text;
+}
+
+// Flushes every open destination, writes the report to standard error in one piece, closes
+// the open files and ends the process with `status`.
+[[noreturn]] void end_with_report(const std::string& report, int status) {
+    flush_open_destinations_quietly();
+    write_quietly(2, report.data(), report.size());
+    close_open_files();
+    _exit(status);
+}
+
+}  // namespace
+
+void fail_on_unit(Failure failure, int unit, std::string_view file) {
+    end_with_report(failure_report_text(failure, unit, file), failure_number(failure));
+}
+
+void fail(Failure failure) { fail_on_unit(failure, 0, ""); }
+
+void fail_on_interrupt(Interrupt interrupt) {
+    InterruptEntry entry = interrupt_catalogue[0];
+    for (const InterruptEntry& e : interrupt_catalogue)
+        if (e.interrupt == interrupt) entry = e;
+    end_with_report(failure_report_text(Failure::interrupt, 0, entry.event), entry.exit_status);
+}
+
+void fail_on_argument(std::string_view argument) {
+    std::string text = "tumbrilcoxast: ";
+    fill_message(text, failure_message(Failure::bad_argument), 0, quoted_argument(argument));
+    text += "\n";
+    end_with_report(text, failure_number(Failure::bad_argument));
+}
+
+}  // namespace tumbril::core

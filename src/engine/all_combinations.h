@@ -1,0 +1,26 @@
+// Systematic mode's fast path: the whole enumeration in blocks of echo lines. Internal to the
+// engine.
+#ifndef TUMBRIL_ENGINE_ALL_COMBINATIONS_H
+#define TUMBRIL_ENGINE_ALL_COMBINATIONS_H
+
+#include "core/destination.h"
+#include "highest_die_counts.h"
+
+#include <cstdint>
+#include <span>
+
+namespace tumbril::engine {
+
+// The whole enumeration of systematic mode, throws 1 .. F^N (F^N at most 2147483647), each
+// echoed to `out` exactly as echo_combination would and counted by highest die in `highest`
+// and by sum in `sums`; returns `highest`. Leaves the throw at the last combination.
+HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> sums,
+                                  std::span<int32_t> dice, int32_t face_count,
+                                  core::Destination& out);
+// How many dice (from die 1) run through all their combinations within one echo block; 0 when
+// not even one round of die 1 fits.
+int32_t echo_block_inner_dice(int32_t dice, int32_t faces);
+
+}  // namespace tumbril::engine
+
+#endif

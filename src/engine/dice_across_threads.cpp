@@ -1,0 +1,60 @@
+// Few throws of many dice: the threads share the dice of each throw, a piece of the sequence
+// each, and the pieces' extremes make the throw's.
+#include "dice_across_threads.h"
+
+#include "core/interrupts.h"
+#include "core/workers.h"
+#include "engine/jump_ahead.h"
+#include "pieces.h"
+#include "throw_extremes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace tumbril::engine {
+
+namespace {
+
+struct DiceWork {
+    BulkPath path;
+    RandomSource start;
+    int64_t dice;
+    double faces;
+    int64_t pieces;
+    std::atomic<int64_t> next_piece;
+    Extremes* parts;  // one per piece
+};
+
+void dice_share(void* argument, int) {
+    DiceWork& w = *static_cast<DiceWork*>(argument);
+    Piece p{};
+    while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
+        RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
+        w.parts[p.number] = faces_extremes(w.path, source, p.last - p.first, w.faces);
+    }
+}
+
+}  // namespace
+
+void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
+                         int32_t dice, int threads, BulkPath path) {
+    const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
+    std::vector<Extremes> parts(static_cast<size_t>(pieces));
+    RandomSource source = context.random;
+    for (int64_t i = 0; i < throws; ++i) {
+        DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
+        core::run_jobs(threads, dice_share, &work, context.budget);
+        core::check_interrupt();
+        Extremes found;
+        for (const Extremes& part : parts) {
+            found.highest = std::max(found.highest, part.highest);
+            found.sum += part.sum;
+        }
+        ++t.highest[static_cast<size_t>(found.highest - 1)];
+        ++t.sums[static_cast<size_t>(found.sum - dice)];
+        source = jump_ahead(source, static_cast<uint64_t>(dice));
+    }
+}
+
+}  // namespace tumbril::engine

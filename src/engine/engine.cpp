@@ -1,0 +1,46 @@
+// The outer loop of the engine: one run of the trial loop, or batches until settled.
+#include "engine/engine.h"
+
+#include "engine/convergence.h"
+#include "engine/tallies.h"
+
+namespace tumbril::engine {
+
+namespace {
+
+RandomSource seeded(const RunSettings& settings) {
+    RandomSource random;
+    if (settings.mode == Mode::statistical) seed(random, settings.seed.first, settings.seed.second);
+    return random;
+}
+
+}  // namespace
+
+Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
+               core::Destination& console, int thread_limit, BulkPath lanes)
+    : settings_(settings),
+      tables_(allocate_run_tables(settings_, budget)),
+      random_(seeded(settings_)),
+      context_{.settings = settings_,
+               .tables = tables_,
+               .random = random_,
+               .console = console,
+               .budget = budget,
+               .thread_limit = thread_limit,
+               .lanes = lanes} {}
+
+EngineResult Engine::run() {
+    Tallies& tallies = tables_.tallies;
+    Convergence state{0, {1, settings_.trial_count}};
+    double smallest_sum = 0.0;
+    do {
+        run_trials(context_, state.window);
+        smallest_sum = compute_probabilities(tallies, state.window.last);
+    } while (check_convergence(settings_, state, tallies, context_.console));
+    const ResultTables views{tallies.at_least_counts.span(),
+                             tallies.at_least_probabilities.span(), tallies.sum_counts.span(),
+                             tallies.sum_probabilities.span()};
+    return {views, smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
+}
+
+}  // namespace tumbril::engine

@@ -1,0 +1,206 @@
+// The statistical fast path (lanes, counts by highest die) against the literal loop: the same
+// counts and the same random state after every run of the loop, also across the batches of
+// automatic mode.
+#include "engine_fixture.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
+#include "random_states.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
+namespace {
+
+// One run of the loop the way run_trials makes it, on a chosen path.
+void bulk_run(EngineFixture& e, int64_t throws, BulkPath path) {
+    Tallies& t = e.tallies();
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    highest = random_trials_bulk(e.context, std::move(highest), throws, path);
+    t.at_least_counts = std::move(highest).to_at_least();
+}
+
+void expect_same_state(const EngineFixture& fast, const EngineFixture& plain, const char* what) {
+    EXPECT_EQ(fast.at_least_counts(), plain.at_least_counts()) << what;
+    EXPECT_EQ(fast.sum_counts(), plain.sum_counts()) << what;
+    EXPECT_EQ(fast.random.s1, plain.random.s1) << what;
+    EXPECT_EQ(fast.random.s2, plain.random.s2) << what;
+}
+
+}  // namespace
+
+// Differences and suffix sums undo each other, and a table of zeros stays untouched.
+TEST(HighestDieCounts, ConversionsUndoEachOther) {
+    std::mt19937 random(3);
+    for (int32_t f : {1, 2, 3, 6, 1000}) {
+        std::vector<int32_t> by_highest(static_cast<size_t>(f));
+        for (int32_t& c : by_highest) c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
+        std::vector<int32_t> table = by_highest;
+        highest_to_at_least(table);
+        int64_t total = 0;
+        for (int32_t c : by_highest) total += c;
+        EXPECT_EQ(table[0], total);
+        at_least_to_highest(table);
+        EXPECT_EQ(table, by_highest);
+    }
+}
+
+// A throw's highest face and sum, drawn one by one for few dice and through the lanes in
+// chunks for many, are those of the single steps, and leave the same state.
+TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
+    const int64_t counts[] = {0,    1,     2,     15,   1023,         1024,
+                              1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
+    for (BulkPath path : available_paths()) {
+        for (int64_t count : counts) {
+            for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
+                RandomSource drawn, single;
+                seed(drawn, 41, static_cast<uint32_t>(count));
+                single = drawn;
+                const Extremes found = faces_extremes(path, drawn, count, faces);
+                Extremes expected;
+                for (int64_t i = 0; i < count; ++i) {
+                    const int32_t face = face_from_uniform(next_uniform(single), faces);
+                    expected.highest = std::max(expected.highest, face);
+                    expected.sum += face;
+                }
+                EXPECT_EQ(found.highest, expected.highest) << count << " faces of " << faces;
+                EXPECT_EQ(found.sum, expected.sum) << count << " faces of " << faces;
+                EXPECT_EQ(drawn.s1, single.s1) << count;
+                EXPECT_EQ(drawn.s2, single.s2) << count;
+            }
+        }
+    }
+}
+
+// Random (seed, N, F, throws): odd N, throws below and not a multiple of the lanes, one face,
+// tables small enough for the lanes' own copies and too large for them.
+TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
+    std::mt19937_64 random(17);
+    const int32_t dice_choices[] = {1, 2, 3, 5, 7, 10, 33};
+    const int32_t face_choices[] = {1, 2, 6, 13, 600, 1000, 100000};
+    for (BulkPath path : available_paths()) {
+        for (int c = 0; c < 60; ++c) {
+            RandomSource source;
+            seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
+            const int32_t n = dice_choices[random() % 7];
+            const int32_t f = face_choices[random() % 7];
+            // The literal at-least tally costs F per throw: fewer throws for many faces.
+            const int32_t most = f > 1000 ? 300 : 20000;
+            const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
+            EngineFixture fast(Mode::statistical, n, f, source);
+            EngineFixture plain(Mode::statistical, n, f, source);
+            bulk_run(fast, throws, path);
+            run_trials_plain(plain.context, {1, throws});
+            expect_same_state(fast, plain, "random case");
+            if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+        }
+    }
+}
+
+// Every pairing of those dice and face counts, once each: the lanes take a different kernel
+// for one die, for two and for more, and each may count into one table or two, own copies or
+// shared, so no pairing is left to chance. Two dice of 17 to 128 faces count both tables in
+// the lanes' own copies, of two lane strides.
+TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
+    std::mt19937_64 random(23);
+    for (BulkPath path : available_paths()) {
+        for (int32_t n : {1, 2, 3, 10}) {
+            for (int32_t f : {1, 2, 6, 13, 17, 20, 128, 200, 600, 1000, 100000}) {
+                RandomSource source;
+                seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
+                const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
+                EngineFixture fast(Mode::statistical, n, f, source);
+                EngineFixture plain(Mode::statistical, n, f, source);
+                bulk_run(fast, throws, path);
+                run_trials_plain(plain.context, {1, throws});
+                expect_same_state(fast, plain, "every shape");
+                if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+            }
+        }
+    }
+}
+
+// Batches of automatic mode: the counts go on growing across runs of the loop, so the table
+// must come back to its at-least form after each run and go by highest die again before the
+// next.
+TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
+    for (int32_t f : {6, 1000}) {
+        RandomSource source;
+        seed(source, 2024, 611);
+        EngineFixture fast(Mode::statistical, 3, f, source);
+        EngineFixture plain(Mode::statistical, 3, f, source);
+        int32_t first = 1;
+        for (int32_t last : {10000, 10000, 20000, 30000, 30005, 40000}) {
+            run_trials(fast.context, {first, last});
+            run_trials_plain(plain.context, {first, last});
+            double fast_smallest = compute_probabilities(fast.tallies(), last);
+            double plain_smallest = compute_probabilities(plain.tallies(), last);
+            expect_same_state(fast, plain, "batch");
+            EXPECT_EQ(fast.at_least_probabilities(), plain.at_least_probabilities());
+            EXPECT_EQ(fast.sum_probabilities(), plain.sum_probabilities());
+            EXPECT_EQ(fast_smallest, plain_smallest);
+            first = last + 1;
+        }
+    }
+}
+
+// A throw whose first face is floor(u * F) + 2 (u * F = 2^24 - 2^-29, face 2^24 + 1): the
+// lanes that count floor(u * F) + 1 must not take it. One throw per lane of the widest path;
+// the tables of 26376439 faces are only looked at where the throws fall.
+TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
+    constexpr int32_t faces = 26376439, z = 1365946161, throws = most_lanes;
+    const RandomSource before = state_before(z + 1000, 1000);
+    for (BulkPath path : available_paths()) {
+        EngineFixture fast(Mode::statistical, 2, faces, before);
+        auto by_highest =
+            HighestDieCounts::from_at_least(std::move(fast.tallies().at_least_counts));
+        by_highest = random_trials_bulk(fast.context, std::move(by_highest), throws, path);
+        RandomSource single = before;
+        std::vector<int32_t> highest(throws), sum(throws);
+        for (int i = 0; i < throws; ++i) {
+            const int32_t a = face_from_uniform(next_uniform(single), faces);
+            const int32_t b = face_from_uniform(next_uniform(single), faces);
+            highest[i] = std::max(a, b) - 1, sum[i] = a + b - 2;
+            if (i == 0) {
+                ASSERT_EQ(a, (1 << 24) + 1);
+            }
+        }
+        for (int i = 0; i < throws; ++i) {
+            EXPECT_EQ(by_highest.span()[static_cast<size_t>(highest[i])],
+                      std::ranges::count(highest, highest[i]));
+            EXPECT_EQ(fast.tallies().sum_counts[static_cast<size_t>(sum[i])],
+                      std::ranges::count(sum, sum[i]));
+        }
+        EXPECT_EQ(fast.random.s1, single.s1);
+        EXPECT_EQ(fast.random.s2, single.s2);
+    }
+}
+
+// No dice: no real is drawn, every throw has the sum 0.
+TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
+    EngineFixture fast(Mode::statistical, 0, 6), plain(Mode::statistical, 0, 6);
+    run_trials(fast.context, {1, 777});
+    run_trials_plain(plain.context, {1, 777});
+    expect_same_state(fast, plain, "no dice");
+    EXPECT_EQ(fast.sum_counts()[0], 777);
+}
+
+// So many dice that a lane holds one throw per chunk and looks at the interrupt flag within
+// a throw.
+TEST(RandomTrialsBulk, ManyDicePerThrow) {
+    RandomSource source;
+    seed(source, 5, 6);
+    EngineFixture fast(Mode::statistical, 70001, 2, source);
+    EngineFixture plain(Mode::statistical, 70001, 2, source);
+    run_trials(fast.context, {1, 37});
+    run_trials_plain(plain.context, {1, 37});
+    expect_same_state(fast, plain, "many dice");
+}

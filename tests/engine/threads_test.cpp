@@ -1,0 +1,164 @@
+// Statistical runs on many threads: the same tables and the same random state as the literal
+// loop on one, for every way of counting (lane copies, a thread's own copy, the run's tables
+// in place or shared), throws that do not divide among threads or lanes, throws of many dice
+// split across threads, and automatic mode. The threads start for any work here, so that
+// small runs use them all.
+#include "engine_fixture.h"
+#include "all_combinations.h"
+#include "engine/combinations.h"
+#include "highest_die_counts.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tumbril::core;
+using namespace tumbril::engine;
+
+namespace {
+
+constexpr int thread_counts[] = {1, 2, 3, 7, 16};
+
+struct Shape {
+    const char* name;
+    int32_t dice, faces, throws;
+};
+
+// Each shape reaches a way of counting; the comment says which, on more than one thread.
+constexpr Shape shapes[] = {
+    {"one die, lane copies", 1, 6, 100003},
+    {"one die, own copies", 1, 1000, 50021},
+    {"one die, shared table", 1, 300000, 20011},
+    {"two dice, joint table", 2, 6, 100019},
+    {"ten dice, joint table", 10, 6, 20023},
+    {"both tables, lane copies and own copy", 3, 100, 30011},
+    {"both tables, own copies", 10, 1000, 9973},
+    {"both tables, own copy and shared", 2, 200000, 7001},
+    {"fewer throws than threads", 5, 6, 5},
+    {"fewer throws than lanes", 3, 6, 15},
+    {"many dice a throw, leftovers through the lanes", 3000, 7, 37},
+    {"many dice a throw, leftovers of each range through the lanes", 3000, 7, 48},
+    {"no throws", 2, 6, 0},
+};
+
+RandomSource seeded(uint32_t first, uint32_t second) {
+    RandomSource source;
+    seed(source, first, second);
+    return source;
+}
+
+// The tables and state after one run of the trial loop on `threads` threads.
+struct RunOutcome {
+    std::vector<int32_t> at_least, sums;
+    RandomSource random;
+};
+
+RunOutcome threaded_run(const Shape& shape, int threads, RandomSource start) {
+    EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, threads);
+    e.context.reals_per_thread = 1;
+    run_trials(e.context, {1, shape.throws});
+    return {e.at_least_counts(), e.sum_counts(), e.random};
+}
+
+RunOutcome literal_run(const Shape& shape, RandomSource start) {
+    EngineFixture e(Mode::statistical, shape.dice, shape.faces, start);
+    run_trials_plain(e.context, {1, shape.throws});
+    return {e.at_least_counts(), e.sum_counts(), e.random};
+}
+
+TEST(Threads, SameTablesForAnyNumberOfThreads) {
+    for (const Shape& shape : shapes) {
+        const RandomSource start = seeded(2026, static_cast<uint32_t>(shape.throws));
+        const RunOutcome expected = literal_run(shape, start);
+        for (int threads : thread_counts) {
+            const RunOutcome got = threaded_run(shape, threads, start);
+            const std::string what = std::string(shape.name) + ", " + std::to_string(threads) +
+                                     " threads";
+            EXPECT_EQ(got.at_least, expected.at_least) << what;
+            EXPECT_EQ(got.sums, expected.sums) << what;
+            EXPECT_EQ(got.random.s1, expected.random.s1) << what;
+            EXPECT_EQ(got.random.s2, expected.random.s2) << what;
+        }
+    }
+}
+
+// Three throws of four million dice: each throw's dice are split across the threads, since a
+// thread a throw would leave most of them idle.
+TEST(Threads, FewThrowsOfManyDiceSplitTheirDice) {
+    const Shape shape{"three throws of four million dice", 4000037, 6, 3};
+    const RandomSource start = seeded(7, 8);
+    const RunOutcome expected = literal_run(shape, start);
+    for (int threads : {2, 7, 16}) {
+        const RunOutcome got = threaded_run(shape, threads, start);
+        EXPECT_EQ(got.at_least, expected.at_least) << threads << " threads";
+        EXPECT_EQ(got.sums, expected.sums) << threads << " threads";
+        EXPECT_EQ(got.random.s1, expected.random.s1) << threads << " threads";
+        EXPECT_EQ(got.random.s2, expected.random.s2) << threads << " threads";
+    }
+}
+
+// Automatic mode: the batches go on from the random state the threads left, the counts keep
+// growing, and the console shows the same progress lines.
+TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
+    struct Outcome {
+        std::vector<int32_t> at_least, sums;
+        std::vector<double> probabilities;
+        EngineResult found;
+        std::string console;
+    };
+    auto automatic_run = [](int threads) {
+        EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads, true);
+        e.context.reals_per_thread = 1;
+        const EngineResult found = e.engine.run();
+        return Outcome{e.at_least_counts(), e.sum_counts(), e.sum_probabilities(), found,
+                       e.console.take()};
+    };
+    const Outcome one = automatic_run(1);
+    ASSERT_NE(one.console.find(">> Iterazione     3"), std::string::npos) << one.console;
+    for (int threads : {2, 3, 7, 16}) {
+        const Outcome many = automatic_run(threads);
+        EXPECT_EQ(many.at_least, one.at_least) << threads;
+        EXPECT_EQ(many.sums, one.sums) << threads;
+        EXPECT_EQ(many.probabilities, one.probabilities) << threads;
+        EXPECT_EQ(many.found.smallest_sum_probability, one.found.smallest_sum_probability);
+        EXPECT_EQ(many.found.smallest_at_least_probability,
+                  one.found.smallest_at_least_probability);
+        EXPECT_EQ(many.console, one.console) << threads;
+    }
+}
+
+// Memory that cannot hold a thread's stack or copies means fewer threads, never a failure:
+// with nothing left in the budget one thread counts; with room for three threads' copies but
+// no stack, the jobs of threads that could not start run on the calling thread.
+TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
+    const Shape shape{"two dice", 2, 6, 100003};
+    const RandomSource start = seeded(5, 6);
+    const RunOutcome expected = literal_run(shape, start);
+    for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
+        EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
+        e.context.reals_per_thread = 1;
+        e.budget.allowance = e.budget.allocated + room;
+        run_trials(e.context, {1, shape.throws});
+        EXPECT_EQ(e.at_least_counts(), expected.at_least) << room;
+        EXPECT_EQ(e.sum_counts(), expected.sums) << room;
+        EXPECT_EQ(e.random.s1, expected.random.s1) << room;
+        EXPECT_LE(e.budget.allocated, *e.budget.allowance + 32 * 1024) << room;
+    }
+}
+
+// A run of the loop never uses more threads than its work pays for: the threshold keeps
+// small runs on one thread, whatever the limit. Seen from outside as the same results.
+TEST(Threads, SmallRunsKeepTheirResultsUnderTheDefaultThreshold) {
+    const Shape shape{"two dice", 2, 6, 100000};
+    const RandomSource start = seeded(3, 4);
+    const RunOutcome expected = literal_run(shape, start);
+    EngineFixture e(Mode::statistical, 2, 6, start, 64);
+    run_trials(e.context, {1, shape.throws});
+    EXPECT_EQ(e.at_least_counts(), expected.at_least);
+    EXPECT_EQ(e.sum_counts(), expected.sums);
+    EXPECT_LE(e.context.scratch.size(), 1u) << "one thread's scratch for a small run";
+}
+
+}  // namespace
