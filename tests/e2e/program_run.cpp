@@ -74,7 +74,7 @@ bool drop_permission_override() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    const char* path = program_path();
+    const char* path = o.program.empty() ? program_path() : o.program.c_str();
     std::vector<char*> argv{const_cast<char*>(path)};
     for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

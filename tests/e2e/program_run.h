@@ -10,6 +10,7 @@
 #include <vector>
 
 struct RunOptions {
+    std::string program;                 // another build of the program, instead of program_path()
     std::vector<std::string> arguments;  // after the program's name
     std::string input;             // written to a pipe on standard input, which is then closed
     bool keep_input_open = false;  // leave the pipe open after the input (the program waits)

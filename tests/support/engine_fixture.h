@@ -14,10 +14,13 @@
 #include "engine/tallies.h"
 #include "engine/trial_loop.h"
 #include "engine/jump_ahead.h"
+#include "highest_die_counts.h"
 #include "lanes.h"
 #include "lanes_avx2.h"
 #include "lanes_portable.h"
+#include "random_trials.h"
 
+#include <utility>
 #include <vector>
 
 namespace tumbril::engine {
@@ -77,12 +80,22 @@ struct EngineFixture {
     }
 };
 
-// The lanes' implementations this processor runs.
+// The lanes' implementations this processor runs: every path the tests and the engine's fuzz
+// target hold to the literal loop.
 inline std::vector<BulkPath> available_paths() {
     std::vector<BulkPath> paths;
     for (BulkPath path : {BulkPath::portable, BulkPath::avx2})
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
+}
+
+// One statistical run of the loop the way run_trials makes it, `throws` throws on the given
+// lanes' path instead of the one the engine picks for itself.
+inline void run_trials_on_path(TrialContext& context, int64_t throws, BulkPath path) {
+    Tallies& t = context.tables.tallies;
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    highest = random_trials_bulk(context, std::move(highest), throws, path);
+    t.at_least_counts = std::move(highest).to_at_least();
 }
 
 }  // namespace tumbril::engine
