@@ -1,9 +1,10 @@
 // The engine's statistical fast paths against its literal loop. The bytes pick the dice, the
 // faces, one or two runs of the trial loop of a few throws each, a seed, a thread count of 1
 // to 8 with a per-thread threshold low enough that every one of them starts, and sometimes a
-// memory budget that cannot hold every thread. Each run of the loop goes through the lanes on
-// every path this processor has, across the threads, and must leave the same counts and the
-// same random state as the literal loop on one thread. The thresholds that keep small runs on
+// memory budget that cannot hold every thread. Each run of the loop goes through the engine's
+// own loop on every lane path this processor has (each an engine made for it), across the
+// threads, and must leave the same counts and the same random state as the literal loop on
+// one thread. The thresholds that keep small runs on
 // one thread in the program are exactly what this target lowers: the dialogue's target never
 // reaches the threads or the lanes.
 #include "engine_fixture.h"
@@ -108,8 +109,6 @@ Outcome outcome_of(const EngineFixture& e) {
     return {e.at_least_counts(), e.sum_counts(), e.random.s1, e.random.s2};
 }
 
-const char* path_name(BulkPath path) { return path == BulkPath::avx2 ? "avx2" : "portable"; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -117,25 +116,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RandomSource start;
     seed(start, c.seed_first, c.seed_second);
 
-    // The literal loop on one thread, run after run, numbering the throws on.
-    EngineFixture plain(Mode::statistical, c.dice, c.faces, start);
-    std::vector<Outcome> expected;
+    // The runs of the loop, numbering the throws on as automatic mode's batches do.
+    std::vector<TrialWindow> windows;
     TrialWindow window{1, 0};
     for (int64_t throws : c.throws) {
         window = {window.last + 1, static_cast<int32_t>(window.last + throws)};
-        run_trials_plain(plain.context, window);
+        windows.push_back(window);
+    }
+
+    // The literal loop on one thread, run after run.
+    EngineFixture plain(Mode::statistical, c.dice, c.faces, start);
+    std::vector<Outcome> expected;
+    for (TrialWindow w : windows) {
+        run_trials_plain(plain.context, w);
         expected.push_back(outcome_of(plain));
     }
 
     for (BulkPath path : available_paths()) {
-        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads);
+        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1, path);
         fast.context.reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
-        for (size_t run = 0; run < expected.size(); ++run) {
-            run_trials_on_path(fast.context, c.throws[run], path);
+        for (size_t run = 0; run < windows.size(); ++run) {
+            run_trials(fast.context, windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
             std::fprintf(stderr, "engine_fuzz: run %zu on the %s lanes differs from the literal "
-                                 "loop: %s\n", run + 1, path_name(path), describe(c).c_str());
+                                 "loop: %s\n", run + 1, bulk_path_name(path), describe(c).c_str());
             std::abort();
         }
     }
