@@ -1,0 +1,82 @@
+// The calling thread's share on a stack of the program's own: a switch of contexts there and
+// back, with the sanitizers told of each switch, so that they follow the stack in use.
+#include "core/job_stack.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define TUMBRIL_SWITCH_ANNOUNCED 1
+#endif
+
+namespace tumbril::core {
+
+namespace {
+
+// A page left inaccessible below the stack, so that running past its end faults at once.
+size_t guard_bytes() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+struct Entry {
+    void (*body)(void*);
+    void* context;
+    ucontext_t* back;
+    const void* caller_stack = nullptr;  // for the sanitizers: the stack to return to
+    size_t caller_stack_size = 0;
+};
+
+// The entry on the new stack; makecontext hands over only ints, so the pointer comes in two.
+extern "C" void enter(unsigned high, unsigned low) {
+    Entry& entry = *reinterpret_cast<Entry*>((uintptr_t{high} << 32) | uintptr_t{low});
+#ifdef TUMBRIL_SWITCH_ANNOUNCED
+    __sanitizer_finish_switch_fiber(nullptr, &entry.caller_stack, &entry.caller_stack_size);
+#endif
+    entry.body(entry.context);
+#ifdef TUMBRIL_SWITCH_ANNOUNCED
+    __sanitizer_start_switch_fiber(nullptr, entry.caller_stack, entry.caller_stack_size);
+#endif
+    setcontext(entry.back);
+}
+
+}  // namespace
+
+void JobStack::Unmap::operator()(char* memory) const {
+    munmap(memory, guard_bytes() + job_stack_bytes);
+}
+
+void JobStack::run(void (*body)(void* context), void* context, MemoryBudget& budget) {
+    if (memory_ == nullptr && memory_within_reach(budget, job_stack_bytes)) {
+        void* memory = mmap(nullptr, guard_bytes() + job_stack_bytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (memory != MAP_FAILED) {
+            memory_.reset(static_cast<char*>(memory));
+            mprotect(memory, guard_bytes(), PROT_NONE);
+            budget.allocated += job_stack_bytes;
+        }
+    }
+    if (memory_ == nullptr) {
+        body(context);
+        return;
+    }
+    ucontext_t back, share;
+    Entry entry{body, context, &back};
+    getcontext(&share);
+    share.uc_stack.ss_sp = memory_.get() + guard_bytes();
+    share.uc_stack.ss_size = job_stack_bytes;
+    share.uc_link = nullptr;
+    const auto address = reinterpret_cast<uintptr_t>(&entry);
+    makecontext(&share, reinterpret_cast<void (*)()>(enter), 2,
+                static_cast<unsigned>(address >> 32), static_cast<unsigned>(address));
+#ifdef TUMBRIL_SWITCH_ANNOUNCED
+    void* fake_stack = nullptr;
+    __sanitizer_start_switch_fiber(&fake_stack, share.uc_stack.ss_sp, job_stack_bytes);
+#endif
+    swapcontext(&back, &share);
+#ifdef TUMBRIL_SWITCH_ANNOUNCED
+    __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
+}
+
+}  // namespace tumbril::core
