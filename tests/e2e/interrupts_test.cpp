@@ -121,32 +121,24 @@ void expect_quick_exit(double ms_from_signal_to_exit) {
         EXPECT_LT(ms_from_signal_to_exit, 1000);
 }
 
-class Interrupts : public testing::TestWithParam<InterruptCase> {};
-
-TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
-    const Interrupt& interrupt = GetParam().interrupt;
-    const Moment& moment = GetParam().moment;
-    TempDir dir;
+// The program given the moment's answers and sent `signal_number` at the moment.
+ProgramRun run_signalled_at(const Moment& moment, const TempDir& dir, int signal_number) {
     RunOptions options;
     options.input = moment.input;
     options.keep_input_open = true;
     options.directory = dir.path;
-    options.signal_number = interrupt.signal_number;
+    options.signal_number = signal_number;
     options.signal_after = moment.signal_after;
     options.signal_delay_ms = moment.delay_ms;
     options.timeout_ms = 20000;
     // An echo runs at some 1 GB/s until the signal comes, and all of it is looked at.
     options.stream_limit = size_t{1} << 30;
-    ProgramRun run = run_program_binary(options);
+    return run_program_binary(options);
+}
 
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
-    EXPECT_EQ(run.exit_status, interrupt.exit_status);
-    EXPECT_EQ(run.err, interrupt_report(interrupt.event));
-    expect_quick_exit(run.ms_from_signal_to_exit);
-    std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
-                run.ms_from_signal_to_exit);
-
+// What a run ended early at the moment leaves: whole lines on the console, and the files'
+// header lines where they were made.
+void expect_left_as_at(const ProgramRun& run, const Moment& moment, const TempDir& dir) {
     expect_whole_lines(run.out, moment);
     if (moment.files_exist) {
         EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
@@ -155,6 +147,24 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
         EXPECT_FALSE(file_exists(dir.file("results.txt")));
         EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
     }
+}
+
+class Interrupts : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
+    const Interrupt& interrupt = GetParam().interrupt;
+    const Moment& moment = GetParam().moment;
+    TempDir dir;
+    ProgramRun run = run_signalled_at(moment, dir, interrupt.signal_number);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, interrupt.exit_status);
+    EXPECT_EQ(run.err, interrupt_report(interrupt.event));
+    expect_quick_exit(run.ms_from_signal_to_exit);
+    std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
+                run.ms_from_signal_to_exit);
+    expect_left_as_at(run, moment, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
@@ -169,34 +179,20 @@ INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
 // SIGTERM, what kill, timeout and service managers send, at every moment above: the same
 // whole lines as an interrupt, no report, and the end by the signal itself, so that a shell
 // sees 143.
+void PrintTo(const Moment& moment, std::ostream* os) { *os << moment.name; }
+
 class Termination : public testing::TestWithParam<Moment> {};
 
 TEST_P(Termination, EndsBySignalWithOnlyWholeLinesAndNoReport) {
     const Moment& moment = GetParam();
     TempDir dir;
-    RunOptions options;
-    options.input = moment.input;
-    options.keep_input_open = true;
-    options.directory = dir.path;
-    options.signal_number = SIGTERM;
-    options.signal_after = moment.signal_after;
-    options.signal_delay_ms = moment.delay_ms;
-    options.timeout_ms = 20000;
-    options.stream_limit = size_t{1} << 30;
-    ProgramRun run = run_program_binary(options);
+    ProgramRun run = run_signalled_at(moment, dir, SIGTERM);
 
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.term_signal, SIGTERM);
     EXPECT_EQ(run.err, "");
     expect_quick_exit(run.ms_from_signal_to_exit);
-    expect_whole_lines(run.out, moment);
-    if (moment.files_exist) {
-        EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
-        EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header);
-    } else {
-        EXPECT_FALSE(file_exists(dir.file("results.txt")));
-        EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
-    }
+    expect_left_as_at(run, moment, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Termination, testing::ValuesIn(moments),
