@@ -27,8 +27,16 @@ struct Entry {
     size_t caller_stack_size = 0;
 };
 
+// ThreadSanitizer keeps a stack of the calls it has seen enter; this one never returns (it
+// leaves by setcontext), so it is kept out of that stack.
+#if defined(__SANITIZE_THREAD__)
+#define TUMBRIL_NOT_TRACED __attribute__((no_sanitize_thread))
+#else
+#define TUMBRIL_NOT_TRACED
+#endif
+
 // The entry on the new stack; makecontext hands over only ints, so the pointer comes in two.
-extern "C" void enter(unsigned high, unsigned low) {
+extern "C" TUMBRIL_NOT_TRACED void enter(unsigned high, unsigned low) {
     Entry& entry = *reinterpret_cast<Entry*>((uintptr_t{high} << 32) | uintptr_t{low});
 #ifdef TUMBRIL_SWITCH_ANNOUNCED
     __sanitizer_finish_switch_fiber(nullptr, &entry.caller_stack, &entry.caller_stack_size);

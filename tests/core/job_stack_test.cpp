@@ -28,6 +28,14 @@ void deep_body(void* probe) {
     p.result = sum;
 }
 
+// Where a frame lies says which stack it is on, but for AddressSanitizer, which may give a
+// large frame a place of its own elsewhere.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool frames_where_they_run = false;
+#else
+constexpr bool frames_where_they_run = true;
+#endif
+
 bool on_the_callers_stack(uintptr_t frame) {
     const char here = 0;
     const auto caller = reinterpret_cast<uintptr_t>(&here);
@@ -41,11 +49,15 @@ TEST(JobStack, RunsTheBodyOnAStackOfItsOwnMadeOnce) {
     Probe first, second;
     stack.run(deep_body, &first, budget);
     EXPECT_EQ(first.result, 64);
-    EXPECT_FALSE(on_the_callers_stack(first.frame));
+    if (frames_where_they_run) {
+        EXPECT_FALSE(on_the_callers_stack(first.frame));
+    }
     EXPECT_EQ(budget.allocated, job_stack_bytes);
     stack.run(deep_body, &second, budget);  // the same stack again, nothing more allocated
     EXPECT_EQ(second.result, 64);
-    EXPECT_EQ(second.frame, first.frame);
+    if (frames_where_they_run) {
+        EXPECT_EQ(second.frame, first.frame);
+    }
     EXPECT_EQ(budget.allocated, job_stack_bytes);
 }
 
@@ -55,7 +67,9 @@ TEST(JobStack, WithoutRoomInTheBudgetTheBodyRunsWhereTheCallerIs) {
     Probe probe;
     stack.run(deep_body, &probe, budget);
     EXPECT_EQ(probe.result, 64);
-    EXPECT_TRUE(on_the_callers_stack(probe.frame));
+    if (frames_where_they_run) {
+        EXPECT_TRUE(on_the_callers_stack(probe.frame));
+    }
     EXPECT_EQ(budget.allocated, 0u);
 }
 
