@@ -2,7 +2,7 @@
 # The program and every test built for aarch64 and run under user-mode emulation. Whether
 # foreign programs start at all (a binfmt handler for aarch64) is decided by the built
 # program's --version: without one, the end-to-end tests, which start the program, cannot run,
-# and only the unit tests run, through the emulator directly; where the emulator cannot run
+# and only the unit tests (and the threads') run, through the emulator directly; where the emulator cannot run
 # them either, nothing is tested and this fails.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -12,7 +12,7 @@ if ./build-aarch64/tumbrilcoxast --version >/dev/null 2>&1; then
   ctest --preset cross-aarch64
 elif qemu-aarch64-static ./build-aarch64/tumbrilcoxast --version >/dev/null 2>&1; then
   echo "aarch64 programs do not start here (no binfmt handler): the unit tests alone, under qemu-aarch64-static"
-  ctest --preset cross-aarch64 -L unit
+  ctest --preset cross-aarch64 -L 'unit|threads'
 else
   echo "aarch64 programs cannot run here, not even under qemu-aarch64-static: no test ran" >&2
   exit 1

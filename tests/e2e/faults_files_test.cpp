@@ -52,12 +52,12 @@ const CreationCase creation_cases[] = {
     {"DirectoryInItsPlace", 30, open_failure,
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
     {"DanglingLinkIntoMissingFolder", 29, file_not_found,
-     [](const std::string& path) { (void)symlink("missing/folder/file.txt", path.c_str()); },
+     [](const std::string& path) { EXPECT_EQ(symlink("missing/folder/file.txt", path.c_str()), 0); },
      false},
     {"LinkThroughAFile", 29, file_not_found,
      [](const std::string& path) {
          write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
-         (void)symlink("plain/results.txt", path.c_str());
+         EXPECT_EQ(symlink("plain/results.txt", path.c_str()), 0);
      },
      false},
     {"UnixSocketBound", 42, no_such_device,
@@ -67,12 +67,12 @@ const CreationCase creation_cases[] = {
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
          path.copy(address.sun_path, sizeof address.sun_path - 1);
-         (void)bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
          close(fd);
      },
      false},
     {"LinkToItself", 43, file_name_error,
-     [](const std::string& path) { (void)symlink(path.c_str(), path.c_str()); }, false},
+     [](const std::string& path) { EXPECT_EQ(symlink(path.c_str(), path.c_str()), 0); }, false},
     {"ReadOnlyFile", 9, permission_denied,
      [](const std::string& path) {
          write_file(path, "old");
