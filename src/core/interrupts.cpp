@@ -74,12 +74,12 @@ void add_interrupt_signals(sigset_t& set) {
 
 void handle_interrupt() {
     const int signal_number = pending_interrupt.load(std::memory_order_relaxed);
-    for (const InterruptSignal& s : interrupt_signals)
-        if (s.signal_number == signal_number && !s.report) end_as_signal(signal_number);
-    Interrupt interrupt = *interrupt_signals[0].report;
-    for (const InterruptSignal& s : interrupt_signals)
-        if (s.signal_number == signal_number && s.report) interrupt = *s.report;
-    fail_on_interrupt(interrupt);
+    for (const InterruptSignal& s : interrupt_signals) {
+        if (s.signal_number != signal_number) continue;
+        if (!s.report) end_as_signal(signal_number);
+        fail_on_interrupt(*s.report);
+    }
+    fail_on_interrupt(*interrupt_signals[0].report);
 }
 
 }  // namespace tumbril::core

@@ -12,8 +12,6 @@ namespace tumbril::core {
 
 namespace {
 
-constexpr size_t worker_stack_bytes = job_stack_bytes;
-
 struct Start {
     void (*job)(void*, int);
     void* argument;
@@ -73,16 +71,16 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         pthread_attr_t attributes;
         const bool initialised = pthread_attr_init(&attributes) == 0;
         const bool have_attributes =
-            initialised && pthread_attr_setstacksize(&attributes, worker_stack_bytes) == 0;
+            initialised && pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0;
         for (int i = 1; i < count && have_attributes; ++i) {
-            if (!memory_within_reach(budget, worker_stack_bytes)) break;
+            if (!memory_within_reach(budget, job_stack_bytes)) break;
             starts[static_cast<size_t>(i)] = {job, argument, i};
             if (pthread_create(&threads[static_cast<size_t>(i)], &attributes, run_start,
                                &starts[static_cast<size_t>(i)]) != 0)
                 break;
             started[static_cast<size_t>(i)] = true;
-            budget.allocated += worker_stack_bytes;
-            reserved += worker_stack_bytes;
+            budget.allocated += job_stack_bytes;
+            reserved += job_stack_bytes;
         }
         if (initialised) pthread_attr_destroy(&attributes);
     }

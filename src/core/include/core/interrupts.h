@@ -29,7 +29,7 @@ inline bool interrupt_pending() { return pending_interrupt.load(std::memory_orde
 // Ends the program as the interrupt that arrived asks: with its report, or for SIGTERM by the
 // signal itself, once the open destinations hold their whole lines.
 [[noreturn]] void handle_interrupt();
-// Ends the program so if an interrupt has arrived.
+// Ends the program as handle_interrupt does if an interrupt has arrived.
 inline void check_interrupt() {
     if (interrupt_pending()) handle_interrupt();
 }
