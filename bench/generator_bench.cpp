@@ -48,6 +48,7 @@ void lanes(benchmark::State& state, BulkPath path) {
 BENCHMARK(single_step)->Name("generator/single_step");
 BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("generator/lanes_portable");
 BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("generator/lanes_avx2");
+BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("generator/lanes_avx512");
 
 namespace {
 
@@ -64,3 +65,4 @@ void throw_extremes(benchmark::State& state, BulkPath path) {
 
 BENCHMARK_CAPTURE(throw_extremes, portable, BulkPath::portable)->Name("extremes/portable");
 BENCHMARK_CAPTURE(throw_extremes, avx2, BulkPath::avx2)->Name("extremes/avx2");
+BENCHMARK_CAPTURE(throw_extremes, avx512, BulkPath::avx512)->Name("extremes/avx512");

@@ -93,9 +93,11 @@ full_pipe_exit() {  # cpus
 
 full_pipe_exit "$first_cpu"
 for on in "$cpus" "$first_cpu"; do
-  latency '0\n1\n3\n{}\n1\n' '100000000 400000000 1600000000' 0.03 '3 throws of {} dice of 1 face' "$on"
-  latency '0\n1\n1\n{}\n1\n' '200000000 800000000 2000000000' 0.03 '1 throw of {} dice of 1 face' "$on"
-  latency '0\n1\n15\n{}\n1\n' '10000000 40000000 140000000' 0.03 '15 throws of {} dice of 1 face' "$on"
+  # The dice of one face: at most some 10^9 of them fit in the run's memory, which the
+  # AVX-512 lanes on 15 processors draw in some 30 ms, so the signal comes sooner.
+  latency '0\n1\n3\n{}\n1\n' '100000000 400000000 800000000' 0.01 '3 throws of {} dice of 1 face' "$on"
+  latency '0\n1\n1\n{}\n1\n' '200000000 600000000 1000000000' 0.01 '1 throw of {} dice of 1 face' "$on"
+  latency '0\n1\n15\n{}\n1\n' '10000000 40000000 140000000' 0.01 '15 throws of {} dice of 1 face' "$on"
   latency '0\n1\n{}\n2\n6\n' '1000000000 2000000000' 0.10 '{} throws of 2 dice of 6 faces' "$on"
   latency '0\n1\n{}\n10\n6\n' '200000000 800000000 2000000000' 0.10 '{} throws of 10 dice of 6 faces' "$on"
   latency '0\n1\n{}\n1\n100000000\n' '100000000 400000000 1600000000' 0.50 '{} throws of 1 die of 10^8 faces' "$on"

@@ -57,3 +57,4 @@ void shapes(benchmark::internal::Benchmark* b) {
 BENCHMARK(literal_loop)->Name("throws/literal")->Apply(shapes);
 BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("throws/lanes_portable")->Apply(shapes);
 BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("throws/lanes_avx2")->Apply(shapes);
+BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("throws/lanes_avx512")->Apply(shapes);

@@ -10,10 +10,12 @@
 #include "driver/dialogue.h"
 #include "driver/options.h"
 #include "engine/engine.h"
+#include "engine/lane_path.h"
 #include "engine/thread_work.h"
 #include "report/results_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -75,7 +77,9 @@ int run_program(int argument_count, char** arguments) {
     report::ResultsFiles files;
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
-    engine::Engine trial_engine(settings, budget, console.output, threads);
+    // Tests and benchmarks name the lanes to use; the results are the same on every path.
+    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
+    engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
     files.write(settings, trial_engine.run());
 
     console.output.close();

@@ -13,7 +13,7 @@ namespace {
 // wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
 // A limit of 1024 (own copies for 1d1000 as well) made no difference.
 constexpr int32_t lane_copy_limit = 256;
-constexpr size_t lane_copies_size = 2 * lane_count * lane_copy_limit;
+constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
 // The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
 constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
 // Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
@@ -107,7 +107,7 @@ LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratc
         }
         switch (c.where[i]) {
         case Where::lane_copies:
-            table.counts = scratch.lane_copies.data() + i * lane_count * lane_copy_limit;
+            table.counts = scratch.lane_copies.data() + i * most_lanes * lane_copy_limit;
             table.lane_stride = static_cast<int32_t>(c.size[i]);
             break;
         case Where::own_copy:
@@ -124,14 +124,14 @@ LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratc
     return tally;
 }
 
-void merge(const Counting& c, const LaneTally& tally, const RunCounts& t) {
+void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int lanes) {
     const size_t faces = t.highest.size(), sums = t.sums.size();
     for (int i = 0; i < c.table_count; ++i) {
         const CountTable& table = i == 0 ? tally.first : tally.second;
         const auto size = static_cast<size_t>(c.size[i]);
         if (c.where[i] == Where::own_copy) add_and_clear(home_of(c, i, t), table.counts, size);
         if (c.where[i] != Where::lane_copies) continue;
-        for (int lane = 0; lane < lane_count; ++lane) {
+        for (int lane = 0; lane < lanes; ++lane) {
             int32_t* copy = table.counts + lane * size;
             if (c.layout != Layout::joint) {
                 add_and_clear(home_of(c, i, t), copy, size);

@@ -40,15 +40,16 @@ struct RunCounts {
 Counting counting_for(const RunCounts& t, int32_t dice, int threads);
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
 // have what they need. A thread whose scratch the budget cannot hold is a thread less. Thread 0
-// always runs: where even its lane copies do not fit (32 KiB), it takes them beyond the budget,
+// always runs: where even its lane copies do not fit (64 KiB), it takes them beyond the budget,
 // as the tables of any run that fits have always had them, and counts without copies of its
 // own.
 int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c);
 // The tables one thread counts into.
 LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratch);
-// A thread's counts into the run's tables; its copies are all zeros again afterwards.
-void merge(const Counting& c, const LaneTally& tally, const RunCounts& t);
+// A thread's counts, made on `lanes` lanes, into the run's tables; its copies are all zeros
+// again afterwards.
+void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int lanes);
 // One throw of lane 0 into every table of the tally.
 void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t dice);
 

@@ -17,7 +17,7 @@ RandomSource seeded(const RunSettings& settings) {
 }  // namespace
 
 Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
-               core::Destination& console, int thread_limit)
+               core::Destination& console, int thread_limit, BulkPath lanes)
     : settings_(settings),
       tables_(allocate_run_tables(settings_, budget)),
       random_(seeded(settings_)),
@@ -26,7 +26,8 @@ Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
                .random = random_,
                .console = console,
                .budget = budget,
-               .thread_limit = thread_limit} {}
+               .thread_limit = thread_limit,
+               .lanes = lanes} {}
 
 EngineResult Engine::run() {
     Tallies& tallies = tables_.tallies;

@@ -2,12 +2,14 @@
 #include "face_stream.h"
 
 #include "lanes_avx2.h"
+#include "lanes_avx512.h"
 #include "lanes_portable.h"
 
 namespace tumbril::engine {
 
 void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
 #if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx512) return lane_faces_avx512(lanes, steps, faces, out);
     if (path == BulkPath::avx2) return lane_faces_avx2(lanes, steps, faces, out);
 #endif
     (void)path;
@@ -15,13 +17,14 @@ void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, i
 }
 
 void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces) {
-    const size_t per_lane = count / lane_count;
+    const int lane_count = lanes_of(path);
+    const size_t per_lane = count / static_cast<size_t>(lane_count);
     if (per_lane > 0) {
-        LaneStates lanes = lane_starts(source, per_lane);
+        LaneStates lanes = lane_starts(source, per_lane, lane_count);
         lane_faces(path, lanes, static_cast<int64_t>(per_lane), faces, out);
         source = lane_state(lanes, lane_count - 1);  // the last lane ends where the run ends
     }
-    for (size_t i = per_lane * lane_count; i < count; ++i)
+    for (size_t i = per_lane * static_cast<size_t>(lane_count); i < count; ++i)
         out[i] = face_from_uniform(next_uniform(source), faces);
 }
 

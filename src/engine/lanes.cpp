@@ -1,32 +1,19 @@
-// Choosing the lanes' implementation, and their starts along the sequence.
+// The lanes' starts along the sequence, and each call on the path it names.
 #include "lanes.h"
 
 #include "engine/jump_ahead.h"
 #include "lanes_avx2.h"
+#include "lanes_avx512.h"
 #include "lanes_portable.h"
 
 namespace tumbril::engine {
 
-bool bulk_path_available(BulkPath path) {
-    if (path == BulkPath::portable) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-BulkPath best_bulk_path() {
-    static const BulkPath best =
-        bulk_path_available(BulkPath::avx2) ? BulkPath::avx2 : BulkPath::portable;
-    return best;
-}
-
-LaneStates lane_starts(RandomSource source, uint64_t stride) {
+LaneStates lane_starts(RandomSource source, uint64_t stride, int count) {
     const uint64_t jump1 = jump_factor(stride, first_component);
     const uint64_t jump2 = jump_factor(stride, second_component);
     LaneStates lanes;
-    for (int lane = 0; lane < lane_count; ++lane) {
+    lanes.count = count;
+    for (int lane = 0; lane < count; ++lane) {
         lanes.s1[lane] = source.s1;
         lanes.s2[lane] = source.s2;
         source.s1 = state_times(source.s1, jump1, first_component);
@@ -42,6 +29,7 @@ RandomSource lane_state(const LaneStates& lanes, int lane) {
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum) {
 #if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx512) return lane_extremes_avx512(lanes, steps, faces, highest, sum);
     if (path == BulkPath::avx2) return lane_extremes_avx2(lanes, steps, faces, highest, sum);
 #endif
     (void)path;
@@ -51,6 +39,7 @@ void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally) {
 #if defined(__x86_64__) || defined(__i386__)
+    if (path == BulkPath::avx512) return lane_throws_avx512(lanes, throws, dice, faces, tally);
     if (path == BulkPath::avx2) return lane_throws_avx2(lanes, throws, dice, faces, tally);
 #endif
     (void)path;

@@ -1,16 +1,18 @@
 // Block lanes of the random source: many reals at once, exactly the single-step sequence.
 // Internal to the engine.
 //
-// Sixteen lanes each own a contiguous run of the sequence. A lane starts at its run by jumping
-// ahead (multiplying the state by a power of the multiplier) and then steps by the multiplier
-// itself, so a throw's dice stay in one lane and every product stays below 2^47: exact in a
-// double, which lets the vector path reduce it with double arithmetic. The face map stays
-// multiply, then add, then truncate, never fused; the AVX2 throws add the 1 to the truncated
-// product instead, where face_is_floor_plus_one says that is the same face.
+// Each lane owns a contiguous run of the sequence, as many lanes as the path has. A lane
+// starts at its run by jumping ahead (multiplying the state by a power of the multiplier) and
+// then steps by the multiplier itself, so a throw's dice stay in one lane and every product
+// stays below 2^47: exact in a double, which lets the vector paths reduce it with double
+// arithmetic. The face map stays multiply, then add, then truncate, never fused; the vector
+// throws add the 1 to the truncated product instead, where face_is_floor_plus_one says that
+// is the same face.
 #ifndef TUMBRIL_ENGINE_LANES_H
 #define TUMBRIL_ENGINE_LANES_H
 
 #include "core/interrupt_cadence.h"
+#include "engine/lane_path.h"
 #include "engine/random_source.h"
 
 #include <atomic>
@@ -19,16 +21,22 @@
 
 namespace tumbril::engine {
 
-constexpr int lane_count = 16;
-// The interrupt cadences count the lanes' work in sixteenths; the extremes' sums stay exact in
-// a double for chunks of that many steps.
-static_assert(lane_count * core::dice_per_lane_between_looks == core::reals_between_looks);
-static_assert(core::dice_per_lane_between_looks <= int64_t{1} << 16);
+// Lanes of each path: sixteen for the portable and AVX2 ones, thirty-two for AVX-512 (four
+// vectors of eight per component, as AVX2 has four of four).
+constexpr int portable_lanes = 16;
+constexpr int avx2_lanes = 16;
+constexpr int avx512_lanes = 32;
+constexpr int most_lanes = 32;
+constexpr int lanes_of(BulkPath path) {
+    return path == BulkPath::avx512 ? avx512_lanes : path == BulkPath::avx2 ? avx2_lanes
+                                                                           : portable_lanes;
+}
 
-// The state of every lane.
+// The state of every lane; the first `count` are in use.
 struct LaneStates {
-    alignas(32) int32_t s1[lane_count];
-    alignas(32) int32_t s2[lane_count];
+    int count = 0;
+    alignas(64) int32_t s1[most_lanes];
+    alignas(64) int32_t s2[most_lanes];
 };
 
 // A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
@@ -58,16 +66,37 @@ struct LaneTally {
     CountTable second;
 };
 
-// The implementations of the lanes.
-enum class BulkPath { portable, avx2 };
+// The time between two looks at the interrupt flag (core::reals_between_looks, stated in reals
+// of the AVX2 lanes) in each path's own reals: the portable lanes take some four times as long
+// a real, the AVX-512 ones about half as long.
+constexpr int64_t reals_between_looks(BulkPath path) {
+    return path == BulkPath::portable ? core::reals_between_looks / 4
+           : path == BulkPath::avx512 ? core::reals_between_looks * 2
+                                      : core::reals_between_looks;
+}
+// Steps (dice) each lane of the path takes between two looks.
+constexpr int64_t lane_steps_between_looks(BulkPath path) {
+    return reals_between_looks(path) / lanes_of(path);
+}
+// The same where every count waits for memory, in tables beyond the caches: the memory sets
+// the pace there, the same reals on every path.
+constexpr int64_t lane_steps_between_looks_beyond_caches(BulkPath path) {
+    return core::reals_between_looks_beyond_caches / lanes_of(path);
+}
+// Every path's cadence is whole steps of all its lanes, and the extremes' sums stay exact in
+// a double for chunks of that many steps.
+constexpr bool cadence_fits(BulkPath path) {
+    return lanes_of(path) <= most_lanes &&
+           lane_steps_between_looks(path) * lanes_of(path) == reals_between_looks(path) &&
+           lane_steps_between_looks_beyond_caches(path) * lanes_of(path) ==
+               core::reals_between_looks_beyond_caches &&
+           lane_steps_between_looks(path) <= int64_t{1} << 16;
+}
+static_assert(cadence_fits(BulkPath::portable) && cadence_fits(BulkPath::avx2) &&
+              cadence_fits(BulkPath::avx512));
 
-// True when this processor can run the path.
-bool bulk_path_available(BulkPath path);
-// The fastest available path, chosen once at run time.
-BulkPath best_bulk_path();
-
-// Lane l starts l * stride steps after `source`.
-LaneStates lane_starts(RandomSource source, uint64_t stride);
+// `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
+LaneStates lane_starts(RandomSource source, uint64_t stride, int count);
 // The state of one lane.
 RandomSource lane_state(const LaneStates& lanes, int lane);
 
@@ -76,8 +105,8 @@ RandomSource lane_state(const LaneStates& lanes, int lane);
 void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                    int64_t* sum);
 // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every core::dice_per_lane_between_looks dice, and returns at
-// once when it is up (the lanes and counts are then of no use: the caller stops too).
+// Looks at the interrupt flag every lane_steps_between_looks(path) dice, and returns at once
+// when it is up (the lanes and counts are then of no use: the caller stops too).
 void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally);
 

@@ -9,12 +9,11 @@
 // next is four operations long and nothing needs correcting afterwards.
 #if defined(__x86_64__) || defined(__i386__)
 
-#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
+#include "lane_shapes.h"
 #include "lanes_avx2.h"
 
 #include <algorithm>
-#include <atomic>
 #include <immintrin.h>
 
 namespace tumbril::engine {
@@ -23,6 +22,8 @@ namespace tumbril::engine {
 #define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace {
+
+constexpr int lane_count = avx2_lanes;
 
 struct Constants {
     __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
@@ -158,15 +159,6 @@ struct VectorTable {
     __m128i highest_weight, sum_weight, offset[4];
 };
 
-// One more at counts[index]; atomic in a table that other threads count into as well.
-template <bool Shared>
-TUMBRIL_AVX2_INLINE void count_entry(int32_t* counts, int32_t index) {
-    if constexpr (Shared)
-        std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
-    else
-        ++counts[index];
-}
-
 // Adds one at each of the four entries.
 template <bool Shared>
 TUMBRIL_AVX2_INLINE void count_at(const VectorTable& table, __m128i index) {
@@ -221,13 +213,6 @@ TUMBRIL_AVX2_INLINE PendingThrow advance(__m256d s1, __m256d s2, const Constants
     p.s1 = s1, p.s2 = s2;
     return p;
 }
-
-// How the throws of one or two dice are counted: one die by its face alone, in one table of
-// weights 0 and 1 (`face_in_common` when every lane counts into the same entries); two dice
-// in one table by highest die and sum (weights w and 1), or in two, one by highest die and
-// one by sum; two dice of at most 16 faces by the pair of their faces, 16 a row.
-enum class SmallCount { face, face_in_common, joint, split, pairs };
-constexpr int32_t pair_row = 16;
 
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX2_INLINE void count_pending(const PendingThrow& p, const Constants& k,
@@ -292,7 +277,7 @@ TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
         throw_die(b1, b2, hb, sb, k);
-        if (++dice_since_check == core::dice_per_lane_between_looks) {
+        if (++dice_since_check == lane_steps_between_looks(BulkPath::avx2)) {
             dice_since_check = 0;
             if (core::interrupt_pending()) return false;
         }
@@ -321,22 +306,6 @@ TUMBRIL_AVX2_INLINE void many_throws(VectorLanes& v, int64_t throws, int32_t dic
     }
 }
 
-// How throws of one or two dice into these tables are counted; false for any other shape.
-bool small_count_for(const LaneTally& tally, int32_t dice, double faces, SmallCount& how) {
-    const CountTable &first = tally.first, &second = tally.second;
-    const bool by_sum = first.highest_weight == 0 && first.sum_weight == 1;
-    if (second.counts == nullptr) {
-        const bool by_pairs = faces <= pair_row && !first.shared;
-        how = dice == 2                ? (by_pairs ? SmallCount::pairs : SmallCount::joint)
-              : first.lane_stride == 0 ? SmallCount::face_in_common
-                                       : SmallCount::face;
-        return dice == 1 ? by_sum : dice == 2 && first.sum_weight == 1;
-    }
-    how = SmallCount::split;
-    return dice == 2 && first.highest_weight == 1 && first.sum_weight == 0 &&
-           second.highest_weight == 0 && second.sum_weight == 1;
-}
-
 // Throws of two dice of at most 16 faces into a joint table of lane copies: counted by the
 // pair of their faces, which needs neither their highest die nor their sum, in a table of
 // this call's own, and added into the joint table at the end.
@@ -351,13 +320,7 @@ TUMBRIL_AVX2_INLINE void pair_throws(VectorLanes& v, int64_t throws, const Const
         table.offset[g] = _mm_setr_epi32((4 * g) * per_lane, (4 * g + 1) * per_lane,
                                          (4 * g + 2) * per_lane, (4 * g + 3) * per_lane);
     small_throws<SmallCount::pairs, false>(v, throws, k, &table);
-    for (int lane = 0; lane < lane_count; ++lane) {
-        const int32_t* rows = pairs + lane * per_lane;
-        int32_t* into = joint.counts + lane * joint.lane_stride;
-        for (int32_t a = 0; a < faces; ++a)
-            for (int32_t b = 0; b < faces; ++b)
-                into[std::max(a, b) * joint.highest_weight + a + b] += rows[a * pair_row + b];
-    }
+    add_pairs(pairs, lane_count, joint, faces);
 }
 
 // The throws of the lanes, by the number of dice and the tables.

@@ -1,11 +1,12 @@
 // The lanes in plain C++, for processors without AVX2: integer steps, one lane after another.
-#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "lanes_portable.h"
 
 namespace tumbril::engine {
 
 namespace {
+
+constexpr int lane_count = portable_lanes;
 
 // (a * s) mod m for m = 2^31 - c: the product is below 2^47, and 2^31 = c modulo m, so one
 // fold of the high bits and one subtraction reduce it exactly.
@@ -104,7 +105,7 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 highest[i] = f > highest[i] ? f : highest[i];
                 sum[i] += f;
             }
-            if (++dice_since_check == core::dice_per_lane_between_looks) {
+            if (++dice_since_check == lane_steps_between_looks(BulkPath::portable)) {
                 dice_since_check = 0;
                 if (core::interrupt_pending()) return store(l, lanes);  // the caller stops
             }

@@ -1,4 +1,4 @@
-// The lanes in plain C++, for every processor: the reference the AVX2 lanes are tested
+// The lanes in plain C++, for every processor: the reference the vector lanes are tested
 // against, and the path where they do not run. Internal to the engine.
 #ifndef TUMBRIL_ENGINE_LANES_PORTABLE_H
 #define TUMBRIL_ENGINE_LANES_PORTABLE_H

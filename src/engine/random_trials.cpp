@@ -26,7 +26,7 @@ int threads_for(const TrialContext& context, int64_t reals) {
 
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
                                     int64_t throws, BulkPath path) {
-    if (!context.floor_plus_one) path = BulkPath::portable;  // a face the AVX2 lanes would miss
+    if (!context.floor_plus_one) path = BulkPath::portable;  // a face the vector lanes would miss
     const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
     const int32_t dice = context.settings.dice_count;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0

@@ -4,7 +4,6 @@
 // it took 1.98 ns a face; the lanes keeping their own extremes take 0.69 ns.
 #include "throw_extremes.h"
 
-#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 
 #include <algorithm>
@@ -15,8 +14,7 @@ namespace {
 
 // The least number of faces worth the lanes.
 constexpr int64_t lanes_from_faces = 1024;
-// Steps a lane takes in one chunk, between looks at the interrupt flag.
-constexpr int64_t steps_per_chunk = core::dice_per_lane_between_looks;
+static_assert(lanes_from_faces >= most_lanes);
 
 void add_face(Extremes& found, int32_t face) {
     found.highest = std::max(found.highest, face);
@@ -27,11 +25,12 @@ void add_face(Extremes& found, int32_t face) {
 
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces) {
     Extremes found;
+    const int lane_count = lanes_of(path);
     while (count >= lanes_from_faces) {
-        const int64_t per_lane = std::min(steps_per_chunk, count / lane_count);
-        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane));
-        int32_t highest[lane_count];
-        int64_t sum[lane_count];
+        const int64_t per_lane = std::min(lane_steps_between_looks(path), count / lane_count);
+        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane), lane_count);
+        int32_t highest[most_lanes];
+        int64_t sum[most_lanes];
         lane_extremes(path, lanes, per_lane, faces, highest, sum);
         for (int lane = 0; lane < lane_count; ++lane) {
             found.highest = std::max(found.highest, highest[lane]);

@@ -1,13 +1,12 @@
 // A run's throws are cut into contiguous pieces, a few for each thread, and a thread reaches
 // the start of each piece it takes by jumping ahead; within a piece the throws go out in
-// chunks of 16 runs of contiguous throws, one run per lane. Every throw is made of the same
-// reals as in the single sequence, and integer counts added up are the same counts, so the
-// tables are the same for any number of threads. Counts go to small copies of their own (per
-// lane, or per thread) that are added up after the throws, or, for large tables, straight
-// into the run's tables.
+// chunks of contiguous runs of throws, one run per lane (as many lanes as the path has).
+// Every throw is made of the same reals as in the single sequence, and integer counts added
+// up are the same counts, so the tables are the same for any number of threads. Counts go to
+// small copies of their own (per lane, or per thread) that are added up after the throws, or,
+// for large tables, straight into the run's tables.
 #include "throws_across_threads.h"
 
-#include "core/interrupt_cadence.h"
 #include "core/interrupts.h"
 #include "core/workers.h"
 #include "counting_plan.h"
@@ -23,22 +22,21 @@ namespace tumbril::engine {
 
 namespace {
 
-// Dice per lane and chunk: a chunk is the work between looks at the interrupt flag; the jumps
-// to the lanes' starts then cost well under 1%. Throws into tables beyond the caches wait for
-// memory at every count, and take chunks of their own cadence.
-constexpr int64_t dice_per_lane_chunk = core::dice_per_lane_between_looks;
-constexpr int64_t dice_per_lane_chunk_beyond_caches =
-    core::dice_per_lane_between_looks_beyond_caches;
+// Dice per lane and chunk: a chunk is the work between looks at the interrupt flag
+// (lane_steps_between_looks); the jumps to the lanes' starts then cost well under 1%. Throws
+// into tables beyond the caches wait for memory at every count, and take chunks of their own
+// cadence.
 constexpr size_t entries_within_caches = size_t{1} << 18;
 
 // The throws of one range, on the calling thread: chunks through the lanes, then the last
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally, int64_t lane_chunk) {
+    const int lane_count = lanes_of(path);
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
-        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice));
+        LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice), lane_count);
         lane_throws(path, lanes, per_lane, dice, faces, tally);
         if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
@@ -89,7 +87,8 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
     const bool beyond_caches =
         t.highest.size() + t.sums.size() > entries_within_caches;
     RangeWork work{path,
-                   beyond_caches ? dice_per_lane_chunk_beyond_caches : dice_per_lane_chunk,
+                   beyond_caches ? lane_steps_between_looks_beyond_caches(path)
+                                 : lane_steps_between_looks(path),
                    context.random,
                    throws,
                    dice,
@@ -99,7 +98,7 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
                    tallies.data()};
     core::run_jobs(threads, throw_share, &work, context.budget, context.job_stack);
     core::check_interrupt();
-    for (const LaneTally& tally : tallies) merge(c, tally, t);
+    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {

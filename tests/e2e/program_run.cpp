@@ -16,6 +16,7 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sstream>
 #include <string_view>
@@ -68,6 +69,16 @@ bool drop_permission_override() {
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
+    for (const std::string& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
+    if (o.one_processor) {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(125);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed)) ++first;
+        CPU_ZERO(&allowed);
+        CPU_SET(first, &allowed);
+        if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) _exit(125);
+    }
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
     if (o.close_standard_error) close(2);

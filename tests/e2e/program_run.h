@@ -47,6 +47,8 @@ struct RunOptions {
     bool close_standard_input = false;   // start the program with descriptor 0 closed
     bool close_standard_output = false;  // the same for descriptor 1
     bool close_standard_error = false;   // and for descriptor 2
+    std::vector<std::string> environment;  // NAME=VALUE entries added to the child's environment
+    bool one_processor = false;  // the child may use only the first processor the tests may
 };
 
 struct ProgramRun {

@@ -153,10 +153,10 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
 }
 
 // A throw whose first face is floor(u * F) + 2 (u * F = 2^24 - 2^-29, face 2^24 + 1): the
-// lanes that count floor(u * F) + 1 must not take it. One throw per lane; the tables of
-// 26376439 faces are only looked at where the throws fall.
+// lanes that count floor(u * F) + 1 must not take it. One throw per lane of the widest path;
+// the tables of 26376439 faces are only looked at where the throws fall.
 TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
-    constexpr int32_t faces = 26376439, z = 1365946161, throws = 16;
+    constexpr int32_t faces = 26376439, z = 1365946161, throws = most_lanes;
     const RandomSource before = state_before(z + 1000, 1000);
     for (BulkPath path : available_paths()) {
         EngineFixture fast(Mode::statistical, 2, faces, before);

@@ -20,7 +20,7 @@ using namespace tumbril::engine;
 
 namespace {
 
-const char* path_name(BulkPath path) { return path == BulkPath::avx2 ? "avx2" : "portable"; }
+const char* path_name(BulkPath path) { return bulk_path_name(path); }
 
 // Values the compiler cannot see through, so that no face map is worked out at compile time.
 [[gnu::noinline]] double opaque(double x) {
@@ -82,10 +82,10 @@ TEST(FusedFaceMap, LanesGiveUnfusedFace) {
     for (BulkPath path : available_paths()) {
         for (const FusedPair& pair : fused_pairs) {
             RandomSource before = state_giving(pair.z);
-            LaneStates lanes = lane_starts(before, 0);
-            int32_t out[lane_count];
+            LaneStates lanes = lane_starts(before, 0, lanes_of(path));
+            int32_t out[most_lanes];
             lane_faces(path, lanes, 1, opaque(pair.face_count), out);
-            for (int lane = 0; lane < lane_count; ++lane)
+            for (int lane = 0; lane < lanes.count; ++lane)
                 EXPECT_EQ(out[lane], pair.face) << path_name(path) << " z " << pair.z;
         }
     }
@@ -106,13 +106,13 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
                 const RandomSource before = state_before(s1, s2);
                 for (RandomSource start : {before, RandomSource{s1, s2}}) {
                     constexpr int steps = 5;
-                    LaneStates lanes = lane_starts(start, 0);
-                    int32_t out[lane_count * steps];
+                    LaneStates lanes = lane_starts(start, 0, lanes_of(path));
+                    int32_t out[most_lanes * steps];
                     lane_faces(path, lanes, steps, opaque(1000003), out);
                     RandomSource single = start;
                     for (int j = 0; j < steps; ++j) {
                         const int32_t expected = face_from_uniform(next_uniform(single), 1000003);
-                        for (int lane = 0; lane < lane_count; ++lane)
+                        for (int lane = 0; lane < lanes.count; ++lane)
                             ASSERT_EQ(out[lane * steps + j], expected)
                                 << path_name(path) << " s1 " << start.s1 << " s2 " << start.s2;
                     }
@@ -122,6 +122,34 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
             }
         }
     }
+}
+
+// Every name of a path gives that path where the processor runs it, and anything else the
+// best path there is, the widest the processor has.
+TEST(LanePaths, ChosenByName) {
+    const BulkPath best = best_bulk_path();
+    EXPECT_TRUE(bulk_path_available(best));
+    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
+        if (bulk_path_available(path)) {
+            EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
+        }
+    }
+    struct Case {
+        const char* name;
+        BulkPath asked;
+    };
+    const Case named[] = {{"portable", BulkPath::portable},
+                          {"avx2", BulkPath::avx2},
+                          {"avx512", BulkPath::avx512}};
+    for (const Case& c : named) {
+        const BulkPath expected = bulk_path_available(c.asked) ? c.asked : best;
+        EXPECT_EQ(bulk_path_named(c.name), expected) << c.name;
+        EXPECT_STREQ(bulk_path_name(c.asked), c.name);
+    }
+    EXPECT_EQ(bulk_path_named("portable"), BulkPath::portable);  // every processor has it
+    for (const char* other : {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse"})
+        EXPECT_EQ(bulk_path_named(other), best) << "[" << other << "]";
+    EXPECT_EQ(bulk_path_named(nullptr), best);
 }
 
 // Jumping ahead n steps lands where n single steps do, for short and very long jumps.

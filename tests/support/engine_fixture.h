@@ -33,12 +33,13 @@ struct EngineFixture {
     TrialContext& context;
 
     // Tables for N dice with F faces, all zero, the random source at `source`; statistical
-    // runs on up to `threads` threads, in automatic mode when `automatic`. The console is a
-    // capture in memory, or the descriptor `console_fd` when one is given.
+    // runs on up to `threads` threads and the best lanes, in automatic mode when `automatic`.
+    // The console is a capture in memory, or the descriptor `console_fd` when one is given.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
                   int threads = 1, bool automatic = false, int console_fd = -1)
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
-          engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads),
+          engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
+                 best_bulk_path()),
           settings(EngineInternals::settings(engine)),
           tables(EngineInternals::tables(engine)),
           random(EngineInternals::random(engine)),
@@ -80,7 +81,7 @@ struct EngineFixture {
 // The lanes' implementations this processor runs.
 inline std::vector<BulkPath> available_paths() {
     std::vector<BulkPath> paths;
-    for (BulkPath path : {BulkPath::portable, BulkPath::avx2})
+    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512})
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
 }

@@ -16,13 +16,11 @@ inline constexpr int64_t work_between_looks = int64_t{1} << 20;
 // Entries of a pass over a table (in_slices): a pass over hundreds of millions of entries
 // takes a second.
 inline constexpr size_t interrupt_slice = static_cast<size_t>(work_between_looks);
-// Reals the sixteen lanes of the random source draw together between looks.
+// Reals the lanes of the random source draw together between looks, at the pace of the AVX2
+// lanes; each path of the lanes turns it into steps of its own lanes (engine/lanes.h).
 inline constexpr int64_t reals_between_looks = work_between_looks;
-// Dice (or single steps) each of the sixteen lanes takes between looks.
-inline constexpr int64_t dice_per_lane_between_looks = reals_between_looks / 16;
 // The same where every count waits for memory, in tables beyond the caches: a sixteenth.
-inline constexpr int64_t dice_per_lane_between_looks_beyond_caches =
-    dice_per_lane_between_looks / 16;
+inline constexpr int64_t reals_between_looks_beyond_caches = reals_between_looks / 16;
 // Throws of the literal loop, the plain path the tests hold the fast ones to; no run the
 // dialogue accepts takes it, and its cadence is the one it has always had.
 inline constexpr int64_t plain_throws_between_looks = 4096;

@@ -5,6 +5,7 @@
 
 #include "core/destination.h"
 #include "core/run_arrays.h"
+#include "engine/lane_path.h"
 #include "engine/random_source.h"
 #include "engine/run_tables.h"
 #include "engine/settings.h"
@@ -36,9 +37,10 @@ class Engine {
 public:
     // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
     // failure 179 or 41) and seeds the random source in statistical mode. The echo and the
-    // progress lines go to `console`; a statistical run uses up to `thread_limit` threads.
+    // progress lines go to `console`; a statistical run uses up to `thread_limit` threads and
+    // the lanes of `lanes` (where the processor runs them, bulk_path_available).
     Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
-           int thread_limit);
+           int thread_limit, BulkPath lanes);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 

@@ -1,0 +1,80 @@
+// Whole statistical runs on every implementation of the lanes, chosen by name, on all the
+// processors the tests may use and on one: the same bytes on the console and in both files.
+// A name the processor has no path for falls back to its best one, so every name runs here.
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct Shape {
+    const char* what;
+    const char* input;  // mode, seed reply, throws (0 = automatic), dice, faces
+};
+
+// One, two and many dice, in every layout of the counts: by pair of faces (at most 16), joint
+// table, two tables in lane copies, a thread's own copy; throws cut across threads (when the
+// run is large enough for them), runs that do not divide among the lanes, automatic mode's
+// batches. Face counts stay small enough for results files of a few megabytes.
+constexpr Shape shapes[] = {
+    {"2d6", "0\n\n3000017\n2\n6\n"},
+    {"2d16_by_pairs", "0\n77\n2500003\n2\n16\n"},
+    {"2d17_two_tables", "0\n-5\n2500001\n2\n17\n"},
+    {"10d6", "0\n\n600011\n10\n6\n"},
+    {"3d100_in_lane_copies", "0\n9\n1000003\n3\n100\n"},
+    {"1d1000", "0\n\n5000011\n1\n1000\n"},
+    {"1d5003", "0\n8\n3000001\n1\n5003\n"},
+    {"2d4099_own_copies", "0\n12\n2000003\n2\n4099\n"},
+    {"7d5", "0\n1\n1234567\n7\n5\n"},
+    {"200_throws_of_20000d6", "0\n4\n200\n20000\n6\n"},
+    {"automatic_1d6", "0\n\n0\n1\n6\n"},
+    {"automatic_3d6", "0\n21\n0\n3\n6\n"},
+    {"automatic_2d1000", "0\n\n0\n2\n1000\n"},
+};
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.what; }
+
+struct Outcome {
+    int exit_status;
+    std::string out, err, results, sums;
+};
+
+Outcome run_on(const Shape& shape, const std::string& lanes, bool one_processor) {
+    TempDir dir;
+    RunOptions options;
+    options.environment = {"TUMBRILCOXAST_LANES=" + lanes};
+    options.one_processor = one_processor;
+    const ProgramRun run = run_with_input(dir.path, shape.input, options);
+    return {run.exit_status, run.out, run.err, read_file(dir.file("results.txt")),
+            read_file(dir.file("sum_results.txt"))};
+}
+
+}  // namespace
+
+class LanePaths : public testing::TestWithParam<Shape> {};
+
+TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
+    const Shape& shape = GetParam();
+    const Outcome expected = run_on(shape, "portable", true);
+    EXPECT_EQ(expected.exit_status, 0);
+    EXPECT_EQ(expected.err, "");
+    EXPECT_NE(expected.results, "");
+    for (const char* lanes : {"portable", "avx2", "avx512", "other"}) {
+        for (bool one_processor : {false, true}) {
+            const Outcome got = run_on(shape, lanes, one_processor);
+            const std::string where =
+                std::string(lanes) + (one_processor ? ", one processor" : ", threads");
+            EXPECT_EQ(got.exit_status, expected.exit_status) << where;
+            EXPECT_EQ(got.err, expected.err) << where;
+            EXPECT_EQ(got.out, expected.out) << where;
+            EXPECT_EQ(got.results, expected.results) << where;
+            EXPECT_EQ(got.sums, expected.sums) << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),
+                         [](const testing::TestParamInfo<Shape>& info) { return info.param.what; });
