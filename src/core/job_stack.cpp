@@ -3,6 +3,7 @@
 #include "core/job_stack.h"
 
 #include <cstdint>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -48,13 +49,44 @@ extern "C" TUMBRIL_NOT_TRACED void enter(unsigned high, unsigned low) {
     setcontext(entry.back);
 }
 
+// Bytes of the calling thread's stack below this frame, as the system and the thread library
+// know it: for the process's first thread its limit (less what lies in the way), for another
+// the size it was started with. 0 when it cannot be told.
+size_t stack_room_below_here() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* lowest = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const auto low = reinterpret_cast<uintptr_t>(lowest);
+    return known && here > low && here - low <= size ? here - low : 0;
+}
+
 }  // namespace
+
+bool JobStack::caller_has_room() {
+    const pthread_t self = pthread_self();
+    if (!looked_ || !pthread_equal(self, looked_for_)) {
+        // Twice a share's stack, so that the frames of the caller's own callers count too.
+        caller_has_room_ = stack_room_below_here() >= 2 * job_stack_bytes;
+        looked_for_ = self;
+        looked_ = true;
+    }
+    return caller_has_room_;
+}
 
 void JobStack::Unmap::operator()(char* memory) const {
     munmap(memory, guard_bytes() + job_stack_bytes);
 }
 
 void JobStack::run(void (*body)(void* context), void* context, MemoryBudget& budget) {
+    // Switching stacks costs about a microsecond, some 1% of automatic mode's small batches.
+    if (caller_has_room()) {
+        body(context);
+        return;
+    }
     if (memory_ == nullptr && memory_within_reach(budget, job_stack_bytes)) {
         void* memory = mmap(nullptr, guard_bytes() + job_stack_bytes, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);

@@ -1,12 +1,14 @@
-// The calling thread's stack of its own: the body runs there, deep frames and all, the stack is
-// made once out of the budget, and with no room in the budget the body still runs, on the
-// thread's own stack.
+// The calling thread's stack of its own: a thread with room runs the body where it is; one with
+// a small stack runs it, deep frames and all, on a stack made once out of the budget; and with
+// no room in the budget the body still runs, on the thread's own stack.
 #include "core/job_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <pthread.h>
 
 using namespace tumbril::core;
 
@@ -17,7 +19,7 @@ struct Probe {
     int result = 0;
 };
 
-// Far more stack than the tests' limit would leave a share that ran where the caller runs.
+// Far more stack than the small threads below have.
 void deep_body(void* probe) {
     Probe& p = *static_cast<Probe*>(probe);
     volatile char frame[256 << 10];
@@ -28,49 +30,93 @@ void deep_body(void* probe) {
     p.result = sum;
 }
 
+void shallow_body(void* probe) {
+    Probe& p = *static_cast<Probe*>(probe);
+    volatile char frame[64];
+    frame[0] = 1;
+    p.frame = reinterpret_cast<uintptr_t>(&frame[0]);
+    p.result = frame[0];
+}
+
 // Where a frame lies says which stack it is on, but for AddressSanitizer, which may give a
-// large frame a place of its own elsewhere.
+// frame a place of its own elsewhere.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool frames_where_they_run = false;
 #else
 constexpr bool frames_where_they_run = true;
 #endif
 
-bool on_the_callers_stack(uintptr_t frame) {
-    const char here = 0;
-    const auto caller = reinterpret_cast<uintptr_t>(&here);
-    const uintptr_t distance = frame > caller ? frame - caller : caller - frame;
-    return distance < (uintptr_t{1} << 20);
+// Whether the address lies within the calling thread's own stack.
+bool on_this_threads_stack(uintptr_t address) {
+    pthread_attr_t attributes;
+    void* lowest = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return false;
+    pthread_attr_getstack(&attributes, &lowest, &size);
+    pthread_attr_destroy(&attributes);
+    const auto low = reinterpret_cast<uintptr_t>(lowest);
+    return address >= low && address - low < size;
 }
 
-TEST(JobStack, RunsTheBodyOnAStackOfItsOwnMadeOnce) {
+// Runs `test` on a thread of 128 KiB of stack.
+void on_a_small_stack(const std::function<void()>& test) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{128} << 10), 0);
+    pthread_t thread;
+    auto start = [](void* t) -> void* {
+        (*static_cast<const std::function<void()>*>(t))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, start,
+                             const_cast<std::function<void()>*>(&test)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(JobStack, AThreadWithRoomRunsTheBodyWhereItIs) {
     MemoryBudget budget = unlimited_memory_budget();
-    JobStack stack;
-    Probe first, second;
-    stack.run(deep_body, &first, budget);
-    EXPECT_EQ(first.result, 64);
-    if (frames_where_they_run) {
-        EXPECT_FALSE(on_the_callers_stack(first.frame));
-    }
-    EXPECT_EQ(budget.allocated, job_stack_bytes);
-    stack.run(deep_body, &second, budget);  // the same stack again, nothing more allocated
-    EXPECT_EQ(second.result, 64);
-    if (frames_where_they_run) {
-        EXPECT_EQ(second.frame, first.frame);
-    }
-    EXPECT_EQ(budget.allocated, job_stack_bytes);
-}
-
-TEST(JobStack, WithoutRoomInTheBudgetTheBodyRunsWhereTheCallerIs) {
-    MemoryBudget budget{job_stack_bytes - 1, 0};
     JobStack stack;
     Probe probe;
     stack.run(deep_body, &probe, budget);
     EXPECT_EQ(probe.result, 64);
-    if (frames_where_they_run) {
-        EXPECT_TRUE(on_the_callers_stack(probe.frame));
-    }
     EXPECT_EQ(budget.allocated, 0u);
+    if (frames_where_they_run) {
+        EXPECT_TRUE(on_this_threads_stack(probe.frame));
+    }
+}
+
+TEST(JobStack, ASmallStackRunsTheBodyOnAStackOfItsOwnMadeOnce) {
+    on_a_small_stack([] {
+        MemoryBudget budget = unlimited_memory_budget();
+        JobStack stack;
+        Probe first, second;
+        stack.run(deep_body, &first, budget);
+        EXPECT_EQ(first.result, 64);
+        EXPECT_EQ(budget.allocated, job_stack_bytes);
+        stack.run(deep_body, &second, budget);  // the same stack again, nothing more allocated
+        EXPECT_EQ(second.result, 64);
+        EXPECT_EQ(budget.allocated, job_stack_bytes);
+        if (frames_where_they_run) {
+            EXPECT_FALSE(on_this_threads_stack(first.frame));
+            EXPECT_EQ(second.frame, first.frame);
+        }
+    });
+}
+
+TEST(JobStack, WithoutRoomInTheBudgetTheBodyRunsOnTheThreadsOwnStack) {
+    on_a_small_stack([] {
+        MemoryBudget budget{job_stack_bytes - 1, 0};
+        JobStack stack;
+        Probe probe;
+        stack.run(shallow_body, &probe, budget);
+        EXPECT_EQ(probe.result, 1);
+        EXPECT_EQ(budget.allocated, 0u);
+        if (frames_where_they_run) {
+            EXPECT_TRUE(on_this_threads_stack(probe.frame));
+        }
+    });
 }
 
 }  // namespace
