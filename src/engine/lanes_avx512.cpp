@@ -22,6 +22,7 @@
 #include "lanes_avx512.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tumbril::engine {
 
@@ -179,19 +180,41 @@ TUMBRIL_AVX512_INLINE void throw_die(__m512d& s1, __m512d& s2, __m512d& highest,
 }
 
 // Tried (bench/throws_bench.cpp, paired on one processor of this machine): the throws of one or
-// two dice four groups at a time instead of two (2d6 7% faster, kept). For 1d1000 the eight
-// increments a vector are the bound: with them left out the loop runs 2.3 times faster
-// (0.27 ns a throw), so the steps and face maps are hidden under them and the loop runs at
-// the rate of about one increment of memory per 1.5 cycles. No faster: indices formed in 64
-// bits (three more extractions per vector, 5 to 10% slower); the indices stored and read
-// back as scalars; eight copies of the table, one per place in the vector, or four, one per
-// group, so that close increments never meet (8% and 14% slower).
+// two dice four groups at a time instead of two (2d6 7% faster, kept). No faster: indices
+// formed in 64 bits (three more extractions per vector, 5 to 10% slower); eight copies of the
+// table, one per place in the vector, or four, one per group, so that close increments never
+// meet (8% and 14% slower: repeated entries cost nothing here, a run of increments of one
+// entry is as fast as of random ones).
+// One die, 1000 faces, where the one increment a throw bounds the loop: alone, increments
+// from indices in memory run at about 0.29 ns each (random stores alone 0.27 ns, some 1.2 a
+// cycle), and the steps and face maps alone at 0.26 ns a throw. Through general registers
+// (two 64-bit loads of an index vector just stored, as the two-dice throws still count)
+// 0.44 ns a throw; moved out with vmovq/vpextrq, no store, 0.38 ns; packed to 16 bits first,
+// half the moves but twice the shifts, 0.45 ns; a vector stored and read back at once as
+// eight 32-bit loads, 0.9 ns (the loads wait for the store); gathers and scatters with
+// conflict detection 0.6 ns an increment. Kept: each throw's indices stored into a ring and
+// counted eight throws later (`die_throws`), 0.33 ns: the vector side stores one vector a
+// group, the counting reads written lines, and the two overlap to within a third of either
+// alone. Two or sixteen throws of delay are no faster. Without the counting that loop runs at
+// 0.26 ns, so what is left is the step and face map's own work (eight multiplies and two
+// roundings a group, on two multiply pipes) beside one load, one increment of memory and one
+// store a throw; 16-bit counts would only shrink a table that fits the first-level cache.
 // A table for eight lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
 // + offset of the lane, from the faces less one.
 struct VectorTable {
     int32_t* counts;
     __m256i highest_weight, sum_weight, offset[groups];
 };
+
+// One more at counts[index]; the index, never negative, taken as unsigned so that its
+// move into the address needs no sign extension.
+template <bool Shared>
+TUMBRIL_AVX512_INLINE void count_unsigned(int32_t* counts, uint64_t index) {
+    if constexpr (Shared)
+        std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
+    else
+        ++counts[index];
+}
 
 // Adds one at each of the eight entries, through general registers.
 template <bool Shared>
@@ -221,25 +244,21 @@ TUMBRIL_AVX512_INLINE void count_group(const VectorTable* tables, int table_coun
     }
 }
 
-// A throw of one or two dice for eight lanes in two halves, as in the AVX2 lanes: `advance`
-// takes its steps and maps every die but the last, `count_pending` maps the last die and
-// counts the throw, so that the next throw's steps run while the counts wait.
+// A throw of two dice for eight lanes in two halves, as in the AVX2 lanes: `advance` takes
+// its steps and maps the first die, `count_pending` maps the second and counts the throw, so
+// that the next throw's steps run while the counts wait.
 struct PendingThrow {
-    __m512d s1, s2;  // the states of the throw's last die
-    __m512d first;   // the scaled face of the first of two dice
+    __m512d s1, s2;  // the states of the throw's second die
+    __m512d first;   // the scaled face of the first die
 };
 
-template <int Dice>
 TUMBRIL_AVX512_INLINE PendingThrow advance(__m512d s1, __m512d s2, const Constants& k) {
     PendingThrow p{};
     s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
     s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    if constexpr (Dice == 2) {
-        p.first = scaled_face8(s1, s2, k);
-        s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
-        s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    }
-    p.s1 = s1, p.s2 = s2;
+    p.first = scaled_face8(s1, s2, k);
+    p.s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    p.s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
     return p;
 }
 
@@ -247,52 +266,87 @@ template <SmallCount How, bool Shared>
 TUMBRIL_AVX512_INLINE void count_pending(const PendingThrow& p, const Constants& k,
                                          const VectorTable* tables, int g) {
     const __m256i last = _mm512_cvttpd_epi32(scaled_face8(p.s1, p.s2, k));
-    if constexpr (How == SmallCount::face_in_common) {
-        count_at<Shared>(tables[0], last);
-    } else if constexpr (How == SmallCount::face) {
-        count_at<Shared>(tables[0], _mm256_add_epi32(last, tables[0].offset[g]));
+    const __m256i first = _mm512_cvttpd_epi32(p.first);
+    const __m256i highest = _mm256_max_epi32(first, last);
+    const __m256i sum = _mm256_add_epi32(first, last);
+    if constexpr (How == SmallCount::pairs) {
+        static_assert(pair_row == 1 << 4);
+        const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(first, 4), last);
+        count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
+    } else if constexpr (How == SmallCount::joint) {
+        const __m256i weighed = _mm256_mullo_epi32(highest, tables[0].highest_weight);
+        const __m256i at = _mm256_add_epi32(weighed, sum);
+        count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
     } else {
-        const __m256i first = _mm512_cvttpd_epi32(p.first);
-        const __m256i highest = _mm256_max_epi32(first, last);
-        const __m256i sum = _mm256_add_epi32(first, last);
-        if constexpr (How == SmallCount::pairs) {
-            static_assert(pair_row == 1 << 4);
-            const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(first, 4), last);
-            count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
-        } else if constexpr (How == SmallCount::joint) {
-            const __m256i weighed = _mm256_mullo_epi32(highest, tables[0].highest_weight);
-            const __m256i at = _mm256_add_epi32(weighed, sum);
-            count_at<Shared>(tables[0], _mm256_add_epi32(at, tables[0].offset[g]));
-        } else {
-            count_at<Shared>(tables[0], _mm256_add_epi32(highest, tables[0].offset[g]));
-            count_at<Shared>(tables[1], _mm256_add_epi32(sum, tables[1].offset[g]));
-        }
+        count_at<Shared>(tables[0], _mm256_add_epi32(highest, tables[0].offset[g]));
+        count_at<Shared>(tables[1], _mm256_add_epi32(sum, tables[1].offset[g]));
     }
 }
 
-// The throws of one or two dice, all four groups at a time, in named variables so that their
+// The throws of one die: each throw's indices stored into a ring of slots and counted
+// `delay` throws later, read back as scalars once their stores have long been written, so
+// that the vector side stores one vector a group instead of moving the indices out lane by
+// lane, and the counting never waits on a store just made.
+template <SmallCount How>
+TUMBRIL_AVX512_INLINE void throw_into(__m512d& s1, __m512d& s2, const Constants& k,
+                                      const VectorTable& table, int g, int32_t* slot) {
+    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
+    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
+    __m256i at = _mm512_cvttpd_epi32(scaled_face8(s1, s2, k));
+    if constexpr (How == SmallCount::face) at = _mm256_add_epi32(at, table.offset[g]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(slot + 8 * g), at);
+}
+
+template <bool Shared>
+TUMBRIL_AVX512_INLINE void count_slot(const VectorTable& table, const int32_t* slot) {
+#pragma GCC unroll 32
+    for (int i = 0; i < lane_count; ++i)
+        count_unsigned<Shared>(table.counts, static_cast<uint32_t>(slot[i]));
+}
+
+template <SmallCount How, bool Shared>
+TUMBRIL_AVX512_LOOP void die_throws(VectorLanes& v, int64_t throws, const Constants& k,
+                                    const VectorTable& table) {
+    constexpr int64_t delay = 8, slots = 16;
+    alignas(64) int32_t ring[slots][lane_count];
+    __m512d a1 = v.s1[0], b1 = v.s1[1], c1 = v.s1[2], d1 = v.s1[3];
+    __m512d a2 = v.s2[0], b2 = v.s2[1], c2 = v.s2[2], d2 = v.s2[3];
+    const int64_t lead = std::min(delay, throws);
+    for (int64_t t = 0; t < throws; ++t) {
+        int32_t* slot = ring[t % slots];
+        throw_into<How>(a1, a2, k, table, 0, slot);
+        throw_into<How>(b1, b2, k, table, 1, slot);
+        throw_into<How>(c1, c2, k, table, 2, slot);
+        throw_into<How>(d1, d2, k, table, 3, slot);
+        if (t >= delay) count_slot<Shared>(table, ring[(t - delay) % slots]);
+    }
+    for (int64_t t = throws - lead; t < throws; ++t) count_slot<Shared>(table, ring[t % slots]);
+    v.s1[0] = a1, v.s1[1] = b1, v.s1[2] = c1, v.s1[3] = d1;
+    v.s2[0] = a2, v.s2[1] = b2, v.s2[2] = c2, v.s2[3] = d2;
+}
+
+// The throws of two dice, all four groups at a time, in named variables so that their
 // states stay in registers (the thirty-two registers hold them beside the constants).
 template <SmallCount How, bool Shared>
 TUMBRIL_AVX512_LOOP void small_throws(VectorLanes& v, int64_t throws, const Constants& k,
                                         const VectorTable* tables) {
-    constexpr int Dice = How == SmallCount::face || How == SmallCount::face_in_common ? 1 : 2;
     if (throws == 0) return;
     static_assert(groups == 4);
-    PendingThrow a = advance<Dice>(v.s1[0], v.s2[0], k);
-    PendingThrow b = advance<Dice>(v.s1[1], v.s2[1], k);
-    PendingThrow c = advance<Dice>(v.s1[2], v.s2[2], k);
-    PendingThrow d = advance<Dice>(v.s1[3], v.s2[3], k);
+    PendingThrow a = advance(v.s1[0], v.s2[0], k);
+    PendingThrow b = advance(v.s1[1], v.s2[1], k);
+    PendingThrow c = advance(v.s1[2], v.s2[2], k);
+    PendingThrow d = advance(v.s1[3], v.s2[3], k);
     for (int64_t t = 1; t < throws; ++t) {
-        const PendingThrow next_a = advance<Dice>(a.s1, a.s2, k);
+        const PendingThrow next_a = advance(a.s1, a.s2, k);
         count_pending<How, Shared>(a, k, tables, 0);
         a = next_a;
-        const PendingThrow next_b = advance<Dice>(b.s1, b.s2, k);
+        const PendingThrow next_b = advance(b.s1, b.s2, k);
         count_pending<How, Shared>(b, k, tables, 1);
         b = next_b;
-        const PendingThrow next_c = advance<Dice>(c.s1, c.s2, k);
+        const PendingThrow next_c = advance(c.s1, c.s2, k);
         count_pending<How, Shared>(c, k, tables, 2);
         c = next_c;
-        const PendingThrow next_d = advance<Dice>(d.s1, d.s2, k);
+        const PendingThrow next_d = advance(d.s1, d.s2, k);
         count_pending<How, Shared>(d, k, tables, 3);
         d = next_d;
     }
@@ -368,9 +422,9 @@ TUMBRIL_AVX512_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_
     if (!small_count_for(tally, dice, faces, how))
         return many_throws<Shared>(v, throws, dice, k, tables, table_count);
     switch (how) {
-    case SmallCount::face: return small_throws<SmallCount::face, Shared>(v, throws, k, tables);
+    case SmallCount::face: return die_throws<SmallCount::face, Shared>(v, throws, k, tables[0]);
     case SmallCount::face_in_common:
-        return small_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables);
+        return die_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables[0]);
     case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
     case SmallCount::split: return small_throws<SmallCount::split, Shared>(v, throws, k, tables);
     case SmallCount::pairs:
