@@ -44,9 +44,12 @@ sanitize:
 tsan:
 	cmake --workflow --preset tsan
 
-# The two fuzz targets, built with clang (see README, Fuzzing).
+# The fuzz targets, built with clang, then each run for FUZZ_SECONDS seconds from its corpus
+# (see README, Fuzzing; FUZZ_SECONDS=0 only builds them).
+FUZZ_SECONDS ?= 20
 fuzz:
 	cmake --workflow --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
 
 bench:
 	cmake --workflow --preset bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Time from a control-C (SIGINT) to its report on standard error, and to the end of the
 # process, for runs whose throws have very many dice, on the processors given and on the first
-# of them. Each dialogue runs for `delay` seconds before the signal, so that it arrives in the
+# of them; and to the end of an echo whose standard output and standard error are one full
+# pipe. Each dialogue runs for `delay` seconds before the signal, so that it arrives in the
 # middle of the work; a run that ends before the signal is made again with more work (the next
 # size of its case), and a case whose largest size still ends first is reported as not
 # measured, and the script then exits with status 1. The end includes the system's release of
@@ -67,6 +68,30 @@ latency() {  # dialogue, sizes, delay in seconds, label, cpus
   printf '%-70s report %4d ms, exit %4d ms\n' "$label" "$worst" "$worst_exit"
 }
 
+# Standard output and standard error one pipe that nobody reads, full of the echo: the worst
+# time of $repeats runs from a control-C to the end, which flushing the console and writing
+# the report (that cannot go out) share.
+full_pipe_exit() {  # cpus
+  local worst=0 i pid start end elapsed
+  printf '1\n10\n6\n' >dialogue.txt
+  rm -f full && mkfifo full
+  exec 3<>full  # held open, never read
+  for ((i = 0; i < repeats; ++i)); do
+    taskset -c "$1" "$binary" <dialogue.txt >&3 2>&3 &
+    pid=$!
+    sleep 0.3
+    start=$(now_us)
+    kill -INT "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    end=$(now_us)
+    elapsed=$(((end - start) / 1000))
+    ((elapsed > worst)) && worst=$elapsed
+  done
+  exec 3<&-
+  printf '%-70s exit %4d ms\n' "output and report on one full pipe (cpus $1)" "$worst"
+}
+
+full_pipe_exit "$first_cpu"
 for on in "$cpus" "$first_cpu"; do
   # The dice of one face: at most some 10^9 of them fit in the run's memory, which the
   # AVX-512 lanes on 15 processors draw in some 30 ms, so the signal comes sooner.

@@ -42,10 +42,16 @@ size_t next_quiet_piece(const char* bytes, size_t count) {
     return static_cast<size_t>(static_cast<const char*>(last_newline) - bytes) + 1;
 }
 
-long elapsed_ms(const timespec& start) {
+int64_t monotonic_ns() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Whole milliseconds left before the deadline, rounded up; 0 once it has passed.
+int ms_left(QuietDeadline deadline) {
+    const int64_t left = deadline.ns - monotonic_ns();
+    return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
 bool is_standard_stream(int fd) { return fd >= 0 && fd <= 2; }
@@ -210,16 +216,16 @@ void Destination::commit(size_t count) { used_ += count; }
 
 // ---- The failure path -----------------------------------------------------------------------
 
-size_t write_quietly(int fd, const char* bytes, size_t count) {
-    // A reader that has stopped reading must not keep us from ending: give it 50 ms.
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+QuietDeadline quiet_deadline_from_now() { return {monotonic_ns() + 50 * 1000000}; }
+
+size_t write_quietly(int fd, const char* bytes, size_t count, QuietDeadline deadline) {
+    // A reader that has stopped reading must not keep us from ending; once the deadline has
+    // passed, a file or a reader with room still takes its bytes, since polling then waits
+    // no time.
     size_t done = 0;
     while (done < count) {
-        long left = 50 - elapsed_ms(start);
-        if (left <= 0) break;
         pollfd fds[1] = {{fd, POLLOUT, 0}};
-        int ready = poll(fds, 1, static_cast<int>(left));
+        int ready = poll(fds, 1, ms_left(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
         ssize_t n = write(fd, bytes + done, next_quiet_piece(bytes + done, count - done));
@@ -232,9 +238,9 @@ size_t write_quietly(int fd, const char* bytes, size_t count) {
     return done;
 }
 
-void Destination::flush_quietly() {
+void Destination::flush_quietly(QuietDeadline deadline) {
     if (fd_ < 0 || used_ == sent_) return;
-    const size_t sent = write_quietly(fd_, buffer_.get() + sent_, used_ - sent_);
+    const size_t sent = write_quietly(fd_, buffer_.get() + sent_, used_ - sent_, deadline);
     if (sent > 0) mark_sent(sent);
     drop_incomplete_line();
 }

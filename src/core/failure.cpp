@@ -4,6 +4,8 @@
 #include "core/open_destinations.h"
 #include "core/progress_line.h"
 
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace tumbril::core {
@@ -98,13 +100,20 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     return text;
 }
 
-// Erases the progress line, flushes every open destination, writes the report to standard
-// error in one piece, closes the open files and ends the process with `status`.
-[[noreturn]] void end_with_report(const std::string& report, int status) {
-    end_progress_line();  // what follows starts at the start of a line
-    flush_open_destinations_quietly();
-    write_quietly(2, report.data(), report.size());
+// Erases the progress line, flushes every open destination, writes the report (if any) to
+// standard error in one piece and closes the open files, all within one deadline: a reader
+// that stalls one stream, or both on one pipe, holds up the end no longer than 50 ms in all.
+void leave_whole_lines(std::string_view report) {
+    const QuietDeadline deadline = quiet_deadline_from_now();
+    end_progress_line(deadline);  // what follows starts at the start of a line
+    flush_open_destinations_quietly(deadline);
+    if (!report.empty()) write_quietly(2, report.data(), report.size(), deadline);
     close_open_files();
+}
+
+// The failure path: the report, then the end of the process with `status`.
+[[noreturn]] void end_with_report(const std::string& report, int status) {
+    leave_whole_lines(report);
     _exit(status);
 }
 
@@ -121,6 +130,17 @@ void fail_on_interrupt(Interrupt interrupt) {
     for (const InterruptEntry& e : interrupt_catalogue)
         if (e.interrupt == interrupt) entry = e;
     end_with_report(failure_report_text(Failure::interrupt, 0, entry.event), entry.exit_status);
+}
+
+void end_as_signal(int signal_number) {
+    leave_whole_lines({});
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);  // only if the default action let the process go on
 }
 
 void fail_on_argument(std::string_view argument) {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace tumbril::core {
@@ -27,16 +28,26 @@ extern "C" void on_interrupt(int signal_number) {
 
 struct InterruptSignal {
     int signal_number;
-    Interrupt interrupt;
+    std::optional<Interrupt> report;  // none: the end is the signal's own, without a report
 };
 
-// The signals the console's interrupts arrive as: the handler, the workers' signal masks and
-// the report all take them from here.
+// The signals that end a run early: the handler, the workers' signal masks and the ending all
+// take them from here. SIGTERM, what kill, timeout and service managers send, ends as the
+// console's interrupts do but with no report, by the signal itself, so that the sender sees it;
+// one that the program was started with ignored stays ignored.
 constexpr InterruptSignal interrupt_signals[] = {
     {SIGINT, Interrupt::control_c},
     {SIGQUIT, Interrupt::control_break},
     {SIGHUP, Interrupt::window_close},
+    {SIGTERM, std::nullopt},
 };
+
+// A signal without a report that the program inherited as ignored: left as it is.
+bool stays_ignored(const InterruptSignal& s) {
+    struct sigaction inherited = {};
+    return !s.report && sigaction(s.signal_number, nullptr, &inherited) == 0 &&
+           inherited.sa_handler == SIG_IGN;
+}
 
 }  // namespace
 
@@ -49,7 +60,8 @@ void install_interrupt_handlers() {
     sigemptyset(&action.sa_mask);
     add_interrupt_signals(action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked read or write returns and the flag is seen
-    for (const InterruptSignal& s : interrupt_signals) sigaction(s.signal_number, &action, nullptr);
+    for (const InterruptSignal& s : interrupt_signals)
+        if (!stays_ignored(s)) sigaction(s.signal_number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 }
@@ -62,10 +74,12 @@ void add_interrupt_signals(sigset_t& set) {
 
 void handle_interrupt() {
     const int signal_number = pending_interrupt.load(std::memory_order_relaxed);
-    Interrupt interrupt = interrupt_signals[0].interrupt;
-    for (const InterruptSignal& s : interrupt_signals)
-        if (s.signal_number == signal_number) interrupt = s.interrupt;
-    fail_on_interrupt(interrupt);
+    for (const InterruptSignal& s : interrupt_signals) {
+        if (s.signal_number != signal_number) continue;
+        if (!s.report) end_as_signal(signal_number);
+        fail_on_interrupt(*s.report);
+    }
+    fail_on_interrupt(*interrupt_signals[0].report);
 }
 
 }  // namespace tumbril::core

@@ -22,7 +22,7 @@ void register_open_destination(Destination& out) {
         }
     }
     constexpr std::string_view message = "tumbrilcoxast: too many open destinations\n";
-    write_quietly(2, message.data(), message.size());
+    write_quietly(2, message.data(), message.size(), quiet_deadline_from_now());
     std::abort();
 }
 
@@ -31,9 +31,9 @@ void unregister_open_destination(Destination& out) {
         if (slot == &out) slot = nullptr;
 }
 
-void flush_open_destinations_quietly() {
+void flush_open_destinations_quietly(QuietDeadline deadline) {
     for (Destination* out : open_destinations)
-        if (out != nullptr) out->flush_quietly();
+        if (out != nullptr) out->flush_quietly(deadline);
 }
 
 void close_open_files() {

@@ -33,12 +33,12 @@ bool in_terminal_foreground() { return tcgetpgrp(2) == getpgrp(); }
 
 // Back to the start of the line, the text, and the rest of the line cleared; an empty text
 // erases the line.
-void write_line(std::string_view text) {
+void write_line(std::string_view text, QuietDeadline deadline) {
     char bytes[1 + sizeof ProgressText::bytes + 3];
     bytes[0] = '\r';
     std::memcpy(bytes + 1, text.data(), text.size());
     std::memcpy(bytes + 1 + text.size(), "\x1b[K", 3);
-    write_quietly(2, bytes, text.size() + 4);
+    write_quietly(2, bytes, text.size() + 4, deadline);
 }
 
 void append(ProgressText& text, int written) {
@@ -90,14 +90,14 @@ void show_progress_line(double share) {
     line.written = line.now;
     if (!in_terminal_foreground()) return;
     const std::chrono::duration<double> elapsed = line.now - line.start;
-    write_line(progress_line_text(share, elapsed.count()).view());
+    write_line(progress_line_text(share, elapsed.count()).view(), quiet_deadline_from_now());
     line_shown.store(true, std::memory_order_relaxed);
 }
 
-void end_progress_line() {
+void end_progress_line(QuietDeadline deadline) {
     line_on.store(false, std::memory_order_relaxed);
     if (!line_shown.exchange(false, std::memory_order_relaxed)) return;
-    if (in_terminal_foreground()) write_line("");
+    if (in_terminal_foreground()) write_line("", deadline);
 }
 
 }  // namespace tumbril::core

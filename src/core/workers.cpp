@@ -12,9 +12,6 @@ namespace tumbril::core {
 
 namespace {
 
-// The workers' frames are a few kernels deep; the sanitizers' frames are larger.
-constexpr size_t worker_stack_bytes = size_t{512} << 10;
-
 struct Start {
     void (*job)(void*, int);
     void* argument;
@@ -40,12 +37,29 @@ struct InterruptsStayHere {
     ~InterruptsStayHere() { pthread_sigmask(SIG_SETMASK, &old_mask, nullptr); }
 };
 
+// The shares that are the calling thread's: job 0, and every job whose thread could not start.
+struct CallerShares {
+    int count;
+    void (*job)(void*, int);
+    void* argument;
+    const std::vector<bool>& started;
+};
+
+void run_caller_shares(void* shares) {
+    const CallerShares& c = *static_cast<const CallerShares*>(shares);
+    c.job(c.argument, 0);
+    for (int i = 1; i < c.count; ++i)
+        if (!c.started[static_cast<size_t>(i)]) c.job(c.argument, i);
+}
+
 }  // namespace
 
 void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
-              MemoryBudget& budget) {
+              MemoryBudget& budget, JobStack& stack) {
     if (count <= 1) {
-        if (count == 1) job(argument, 0);
+        const std::vector<bool> none;
+        CallerShares shares{count, job, argument, none};
+        if (count == 1) stack.run(run_caller_shares, &shares, budget);
         return;
     }
     std::vector<Start> starts(static_cast<size_t>(count));
@@ -57,22 +71,21 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
         pthread_attr_t attributes;
         const bool initialised = pthread_attr_init(&attributes) == 0;
         const bool have_attributes =
-            initialised && pthread_attr_setstacksize(&attributes, worker_stack_bytes) == 0;
+            initialised && pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0;
         for (int i = 1; i < count && have_attributes; ++i) {
-            if (!memory_within_reach(budget, worker_stack_bytes)) break;
+            if (!memory_within_reach(budget, job_stack_bytes)) break;
             starts[static_cast<size_t>(i)] = {job, argument, i};
             if (pthread_create(&threads[static_cast<size_t>(i)], &attributes, run_start,
                                &starts[static_cast<size_t>(i)]) != 0)
                 break;
             started[static_cast<size_t>(i)] = true;
-            budget.allocated += worker_stack_bytes;
-            reserved += worker_stack_bytes;
+            budget.allocated += job_stack_bytes;
+            reserved += job_stack_bytes;
         }
         if (initialised) pthread_attr_destroy(&attributes);
     }
-    job(argument, 0);
-    for (int i = 1; i < count; ++i)
-        if (!started[static_cast<size_t>(i)]) job(argument, i);
+    CallerShares shares{count, job, argument, started};
+    stack.run(run_caller_shares, &shares, budget);
     for (int i = 1; i < count; ++i)
         if (started[static_cast<size_t>(i)]) pthread_join(threads[static_cast<size_t>(i)], nullptr);
     budget.allocated -= reserved;

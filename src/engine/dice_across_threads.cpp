@@ -45,7 +45,8 @@ void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t thro
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
         DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
-        core::run_jobs(threads, dice_share, &work, context.budget);
+        core::run_jobs(threads, dice_share, &work, context.budget,
+                       context.job_stack);
         core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) {

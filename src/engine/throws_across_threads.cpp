@@ -120,7 +120,7 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
                    pieces_for(context.reals_per_thread, throws, dice, threads),
                    {0},
                    tallies.data()};
-    core::run_jobs(threads, throw_share, &work, context.budget);
+    core::run_jobs(threads, throw_share, &work, context.budget, context.job_stack);
     core::check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face

@@ -121,32 +121,24 @@ void expect_quick_exit(double ms_from_signal_to_exit) {
         EXPECT_LT(ms_from_signal_to_exit, 1000);
 }
 
-class Interrupts : public testing::TestWithParam<InterruptCase> {};
-
-TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
-    const Interrupt& interrupt = GetParam().interrupt;
-    const Moment& moment = GetParam().moment;
-    TempDir dir;
+// The program given the moment's answers and sent `signal_number` at the moment.
+ProgramRun run_signalled_at(const Moment& moment, const TempDir& dir, int signal_number) {
     RunOptions options;
     options.input = moment.input;
     options.keep_input_open = true;
     options.directory = dir.path;
-    options.signal_number = interrupt.signal_number;
+    options.signal_number = signal_number;
     options.signal_after = moment.signal_after;
     options.signal_delay_ms = moment.delay_ms;
     options.timeout_ms = 20000;
     // An echo runs at some 1 GB/s until the signal comes, and all of it is looked at.
     options.stream_limit = size_t{1} << 30;
-    ProgramRun run = run_program_binary(options);
+    return run_program_binary(options);
+}
 
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
-    EXPECT_EQ(run.exit_status, interrupt.exit_status);
-    EXPECT_EQ(run.err, interrupt_report(interrupt.event));
-    expect_quick_exit(run.ms_from_signal_to_exit);
-    std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
-                run.ms_from_signal_to_exit);
-
+// What a run ended early at the moment leaves: whole lines on the console, and the files'
+// header lines where they were made.
+void expect_left_as_at(const ProgramRun& run, const Moment& moment, const TempDir& dir) {
     expect_whole_lines(run.out, moment);
     if (moment.files_exist) {
         EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
@@ -157,6 +149,24 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     }
 }
 
+class Interrupts : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
+    const Interrupt& interrupt = GetParam().interrupt;
+    const Moment& moment = GetParam().moment;
+    TempDir dir;
+    ProgramRun run = run_signalled_at(moment, dir, interrupt.signal_number);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, interrupt.exit_status);
+    EXPECT_EQ(run.err, interrupt_report(interrupt.event));
+    expect_quick_exit(run.ms_from_signal_to_exit);
+    std::printf("[ latency  ] %s %s: %.1f ms from signal to exit\n", moment.name, interrupt.event,
+                run.ms_from_signal_to_exit);
+    expect_left_as_at(run, moment, dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
                          [](const auto& info) {
                              std::string name = std::string(info.param.moment.name) + "_" +
@@ -165,6 +175,118 @@ INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// SIGTERM, what kill, timeout and service managers send, at every moment above: the same
+// whole lines as an interrupt, no report, and the end by the signal itself, so that a shell
+// sees 143.
+void PrintTo(const Moment& moment, std::ostream* os) { *os << moment.name; }
+
+class Termination : public testing::TestWithParam<Moment> {};
+
+TEST_P(Termination, EndsBySignalWithOnlyWholeLinesAndNoReport) {
+    const Moment& moment = GetParam();
+    TempDir dir;
+    ProgramRun run = run_signalled_at(moment, dir, SIGTERM);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, SIGTERM);
+    EXPECT_EQ(run.err, "");
+    expect_quick_exit(run.ms_from_signal_to_exit);
+    expect_left_as_at(run, moment, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Termination, testing::ValuesIn(moments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM while the rows of sum_results.txt go out: three throws of 3 * 10^6 dice with two
+// faces leave the first 1.5 million sums without a case. Whatever the moment, the file keeps
+// its header and whole rows only, in their order; the signal is sent once the file holds
+// `bytes`, and the rows written until then must all be there.
+TEST(Termination, WhileWritingTheRowsKeepsEveryWholeRow) {
+    for (const off_t bytes : {off_t{1} << 20, off_t{3} << 20, off_t{5} << 20, off_t{7} << 20}) {
+        SCOPED_TRACE(bytes);
+        TempDir dir;
+        RunOptions options;
+        options.input = "0\n\n3\n3000000\n2\n";
+        options.directory = dir.path;
+        options.inspect_after = faces_prompt;
+        options.inspect = [&](pid_t pid) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            struct stat info = {};
+            while ((stat(dir.file("sum_results.txt").c_str(), &info) != 0 ||
+                    info.st_size < bytes) &&
+                   std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            kill(pid, SIGTERM);
+        };
+        options.timeout_ms = 20000;
+        ProgramRun run = run_program_binary(options);
+
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.term_signal, SIGTERM);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, statistical_dialogue);
+        EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+        const std::string sums = read_file(dir.file("sum_results.txt"));
+        ASSERT_EQ(sums.substr(0, sum_header.size()), sum_header);
+        std::string expected = sum_header;
+        for (int sum = 3000000; expected.size() < sums.size(); ++sum)
+            expected += result_row(std::to_string(sum), "0", "0.0", 0);
+        EXPECT_EQ(sums.size(), expected.size()) << "a row cut short";
+        EXPECT_GE(sums.size(), static_cast<size_t>(bytes));
+        EXPECT_TRUE(sums == expected.substr(0, sums.size())) << "rows not in their order";
+    }
+}
+
+// SIGTERM inherited as ignored stays ignored: the run goes on to a later interrupt.
+TEST(Termination, InheritedAsIgnoredStaysIgnored) {
+    TempDir dir;
+    RunOptions options;
+    options.input = "1\n";
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.termination_ignored = true;
+    options.inspect_after = dice_prompt;
+    options.inspect = [](pid_t pid) {
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    options.signal_number = SIGINT;
+    options.signal_after = dice_prompt;
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt);
+}
+
+// Standard output and standard error one pipe that nobody reads, full of the echo: flushing
+// the console and writing the report share one deadline, so the interrupt still ends the run
+// at once (the report cannot go out).
+TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
+    TempDir dir;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    RunOptions options;
+    options.input = "1\n10\n6\n";
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.stdout_fd = pipe_fds[1];
+    options.stderr_to_stdout = true;
+    options.signal_number = SIGINT;
+    options.signal_delay_ms = 300;
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 130);
+    expect_quick_exit(run.ms_from_signal_to_exit);
+    std::printf("[ latency  ] one full pipe for output and report: %.1f ms from signal to exit\n",
+                run.ms_from_signal_to_exit);
+}
 
 // The echo fills a pipe nobody reads, the interrupt cuts the blocked write short, and only
 // then does the reader drain the pipe: the rest of the output must follow once, from where the

@@ -54,11 +54,13 @@ bool drop_permission_override() {
     if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(127);
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
-    dup2(err_write, 2);
-    if (o.address_space_limit > 0) {
-        rlimit limit{static_cast<rlim_t>(o.address_space_limit),
-                     static_cast<rlim_t>(o.address_space_limit)};
-        setrlimit(RLIMIT_AS, &limit);
+    dup2(o.stderr_to_stdout ? 1 : err_write, 2);
+    for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, o.address_space_limit},
+                                         std::pair{RLIMIT_STACK, o.stack_limit},
+                                         std::pair{RLIMIT_NPROC, o.process_limit}}) {
+        if (bytes <= 0) continue;
+        rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        setrlimit(resource, &limit);
     }
     if (o.memory_group_limit > 0 && !enter_limited_memory_group(o.memory_group_limit)) _exit(125);
     if (o.file_size_limit > 0) {
@@ -78,11 +80,12 @@ bool drop_permission_override() {
     if (o.close_standard_output) close(1);
     if (o.close_standard_error) close(2);
     // Default dispositions, whatever the test runner had.
-    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) signal(s, SIG_DFL);
+    if (o.termination_ignored) signal(SIGTERM, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    const char* path = program_path();
+    const char* path = o.program.empty() ? program_path() : o.program.c_str();
     std::vector<char*> argv{const_cast<char*>(path)};
     for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct RunOptions {
+    std::string program;                 // another build of the program, instead of program_path()
     std::vector<std::string> arguments;  // after the program's name
     std::string input;             // written to a pipe on standard input, which is then closed
     bool keep_input_open = false;  // leave the pipe open after the input (the program waits)
@@ -17,7 +18,11 @@ struct RunOptions {
     int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
     int stdout_fd = -1;            // instead of capturing standard output
     bool close_stdout_reader = false;  // capture nothing and close the reading end at once
+    bool stderr_to_stdout = false;  // standard error the same descriptor as standard output
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+    long stack_limit = 0;          // RLIMIT_STACK in bytes, 0 for none
+    long process_limit = 0;        // RLIMIT_NPROC, 0 for none (root is not held to it)
+    bool termination_ignored = false;  // start the program with SIGTERM ignored
     // A limit in bytes on the child's own memory control group, in a private view of the file
     // system (0 for none); exit status 125 when the system allows no such view.
     long memory_group_limit = 0;

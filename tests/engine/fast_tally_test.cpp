@@ -20,14 +20,6 @@ using namespace tumbril::engine;
 
 namespace {
 
-// One run of the loop the way run_trials makes it, on a chosen path.
-void bulk_run(EngineFixture& e, int64_t throws, BulkPath path) {
-    Tallies& t = e.tallies();
-    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    highest = random_trials_bulk(e.context, std::move(highest), throws, path);
-    t.at_least_counts = std::move(highest).to_at_least();
-}
-
 void expect_same_state(const EngineFixture& fast, const EngineFixture& plain, const char* what) {
     EXPECT_EQ(fast.at_least_counts(), plain.at_least_counts()) << what;
     EXPECT_EQ(fast.sum_counts(), plain.sum_counts()) << what;
@@ -97,7 +89,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
             const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
             EngineFixture fast(Mode::statistical, n, f, source);
             EngineFixture plain(Mode::statistical, n, f, source);
-            bulk_run(fast, throws, path);
+            run_trials_on_path(fast.context, throws, path);
             run_trials_plain(plain.context, {1, throws});
             expect_same_state(fast, plain, "random case");
             if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
@@ -119,7 +111,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
                 EngineFixture fast(Mode::statistical, n, f, source);
                 EngineFixture plain(Mode::statistical, n, f, source);
-                bulk_run(fast, throws, path);
+                run_trials_on_path(fast.context, throws, path);
                 run_trials_plain(plain.context, {1, throws});
                 expect_same_state(fast, plain, "every shape");
                 if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;

@@ -14,10 +14,13 @@
 #include "engine/tallies.h"
 #include "engine/trial_loop.h"
 #include "engine/jump_ahead.h"
+#include "highest_die_counts.h"
 #include "lanes.h"
 #include "lanes_avx2.h"
 #include "lanes_portable.h"
+#include "random_trials.h"
 
+#include <utility>
 #include <vector>
 
 namespace tumbril::engine {
@@ -33,13 +36,15 @@ struct EngineFixture {
     TrialContext& context;
 
     // Tables for N dice with F faces, all zero, the random source at `source`; statistical
-    // runs on up to `threads` threads and the best lanes, in automatic mode when `automatic`.
-    // The console is a capture in memory, or the descriptor `console_fd` when one is given.
+    // runs on up to `threads` threads and the lanes of `lanes` (the best ones by default), in
+    // automatic mode when `automatic`. The console is a capture in memory, or the descriptor
+    // `console_fd` when one is given.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
-                  int threads = 1, bool automatic = false, int console_fd = -1)
+                  int threads = 1, bool automatic = false, int console_fd = -1,
+                  BulkPath lanes = best_bulk_path())
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
           engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
-                 best_bulk_path()),
+                 lanes),
           settings(EngineInternals::settings(engine)),
           tables(EngineInternals::tables(engine)),
           random(EngineInternals::random(engine)),
@@ -78,12 +83,22 @@ struct EngineFixture {
     }
 };
 
-// The lanes' implementations this processor runs.
+// The lanes' implementations this processor runs: every path the tests and the engine's fuzz
+// target hold to the literal loop.
 inline std::vector<BulkPath> available_paths() {
     std::vector<BulkPath> paths;
     for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512})
         if (bulk_path_available(path)) paths.push_back(path);
     return paths;
+}
+
+// One statistical run of the loop the way run_trials makes it, `throws` throws on the given
+// lanes' path instead of the one the engine picks for itself.
+inline void run_trials_on_path(TrialContext& context, int64_t throws, BulkPath path) {
+    Tallies& t = context.tables.tallies;
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    highest = random_trials_bulk(context, std::move(highest), throws, path);
+    t.at_least_counts = std::move(highest).to_at_least();
 }
 
 }  // namespace tumbril::engine

@@ -11,6 +11,14 @@
 
 namespace tumbril::core {
 
+// The moment, on the monotonic clock, after which the failure path waits for no reader: every
+// destination's flush and the report share it, so that the whole path ends in time.
+struct QuietDeadline {
+    int64_t ns;
+};
+// The failure path's deadline: 50 ms from now.
+QuietDeadline quiet_deadline_from_now();
+
 // One destination. Each is handed to the failure path when it is made and taken back when it
 // is closed; the failure path holds its address, so it is neither copied nor moved.
 class Destination {
@@ -57,9 +65,9 @@ public:
     // For the tests: the descriptor was emptied, so what went out starts again from zero.
     void restart_count() { written_ = complete_ = 0; }
 
-    // For the failure path. Best effort: writes what it can within a short time, reports
-    // nothing, and keeps only whole lines in a file.
-    void flush_quietly();
+    // For the failure path. Best effort: writes what it can by the deadline, reports nothing,
+    // and keeps only whole lines in a file.
+    void flush_quietly(QuietDeadline deadline);
     // For the failure path: the descriptor of a file closed, so every line written reaches the
     // system; nothing else is pending.
     void close_quietly();
@@ -88,10 +96,10 @@ private:
     uint64_t complete_ = 0;    // of those, up to the end of the last complete line
 };
 
-// Writes to fd what it can within a short time, in pieces that end at a line end where they
-// can; returns the bytes written. For the failure path, which must end even when a reader
-// has stopped reading.
-size_t write_quietly(int fd, const char* bytes, size_t count);
+// Writes to fd what it can by the deadline, and after it only what goes out without waiting,
+// in pieces that end at a line end where they can; returns the bytes written. For the failure
+// path, which must end even when a reader has stopped reading.
+size_t write_quietly(int fd, const char* bytes, size_t count, QuietDeadline deadline);
 
 }  // namespace tumbril::core
 

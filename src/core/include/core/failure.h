@@ -39,6 +39,9 @@ enum class Interrupt { control_c, control_break, window_close };
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
 // The report of an interrupt, ended with the interrupt's exit status.
 [[noreturn]] void fail_on_interrupt(Interrupt interrupt);
+// The end of a signal that has no report (SIGTERM): the failure path's flush and close, then
+// the signal's default action, so that the process ends by the signal itself.
+[[noreturn]] void end_as_signal(int signal_number);
 // An argument that is not an option, named on one line with LF on standard error, status 3.
 // It comes before anything is opened, so there is nothing to flush or close.
 [[noreturn]] void fail_on_argument(std::string_view argument);

@@ -1,6 +1,6 @@
-// Console interrupts: the interrupt key (SIGINT), the break key (SIGQUIT) and a closed console
-// (SIGHUP). The handler only records the signal and wakes any wait; the main thread looks at
-// the flag in its loops and after interrupted calls, and writes the report.
+// Interrupts: the interrupt key (SIGINT), the break key (SIGQUIT), a closed console (SIGHUP)
+// and a request to end (SIGTERM). The handler only records the signal and wakes any wait; the
+// main thread looks at the flag in its loops and after interrupted calls, and ends the program.
 #ifndef TUMBRIL_CORE_INTERRUPTS_H
 #define TUMBRIL_CORE_INTERRUPTS_H
 
@@ -17,18 +17,19 @@ namespace tumbril::core {
 extern std::atomic<int> pending_interrupt;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Catches the three interrupts; ignores SIGPIPE and SIGXFSZ, so that a closed reader or a file
-// size limit shows up as a failed write.
+// Catches the four interrupts (SIGTERM not when it was inherited as ignored); ignores SIGPIPE
+// and SIGXFSZ, so that a closed reader or a file size limit shows up as a failed write.
 void install_interrupt_handlers();
-// Adds the signals of the three interrupts to `set`.
+// Adds the signals of the four interrupts to `set`.
 void add_interrupt_signals(sigset_t& set);
 // A descriptor that becomes readable when an interrupt arrives, for waits; -1 before install.
 int interrupt_wake_fd();
 // Whether an interrupt has arrived; cheap enough for hot loops.
 inline bool interrupt_pending() { return pending_interrupt.load(std::memory_order_relaxed) != 0; }
-// Ends the program with the report of the interrupt that arrived.
+// Ends the program as the interrupt that arrived asks: with its report, or for SIGTERM by the
+// signal itself, once the open destinations hold their whole lines.
 [[noreturn]] void handle_interrupt();
-// Ends the program with the interrupt's report if one has arrived.
+// Ends the program as handle_interrupt does if an interrupt has arrived.
 inline void check_interrupt() {
     if (interrupt_pending()) handle_interrupt();
 }

@@ -16,8 +16,9 @@ inline constexpr int most_open_destinations = 4;
 void register_open_destination(Destination& out);
 // Takes it back; nothing when it is not there.
 void unregister_open_destination(Destination& out);
-// For the failure path: every open destination flushed quietly, in the order they opened.
-void flush_open_destinations_quietly();
+// For the failure path: every open destination flushed quietly by the one deadline, in the
+// order they opened.
+void flush_open_destinations_quietly(QuietDeadline deadline);
 // For the failure path: the descriptors of the open files closed, so every line written
 // reaches the system.
 void close_open_files();

@@ -7,6 +7,7 @@
 #ifndef TUMBRIL_CORE_PROGRESS_LINE_H
 #define TUMBRIL_CORE_PROGRESS_LINE_H
 
+#include "core/destination.h"
 #include "core/interrupt_cadence.h"
 
 #include <chrono>
@@ -44,8 +45,9 @@ bool progress_line_due(int64_t reals);
 // Shows `share` of the throws done, after progress_line_due said so.
 void show_progress_line(double share);
 // Erases the line if it is on the screen and turns it off: at the end of the run, and in the
-// failure path before its report. Only a write of constant bytes, so it is safe anywhere.
-void end_progress_line();
+// failure path before its report, by the failure path's deadline. Only a write of constant
+// bytes, so it is safe anywhere.
+void end_progress_line(QuietDeadline deadline = quiet_deadline_from_now());
 
 }  // namespace tumbril::core
 

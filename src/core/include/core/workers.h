@@ -4,16 +4,19 @@
 #ifndef TUMBRIL_CORE_WORKERS_H
 #define TUMBRIL_CORE_WORKERS_H
 
+#include "core/job_stack.h"
 #include "core/run_arrays.h"
 
 namespace tumbril::core {
 
 // Runs job(argument, i) for every i in 0 .. count - 1: job 0 on the calling thread, the others
 // on threads of their own where one can be started (a small stack each, weighed against the
-// budget); a job whose thread cannot be started runs on the calling thread afterwards. Returns
-// when every job has returned. The interrupt signals stay with the calling thread.
+// budget); a job whose thread cannot be started runs on the calling thread afterwards. The
+// calling thread runs its jobs on `stack`, so that no job depends on the size of the process's
+// own stack. Returns when every job has returned. The interrupt signals stay with the calling
+// thread.
 void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
-              MemoryBudget& budget);
+              MemoryBudget& budget, JobStack& stack);
 
 }  // namespace tumbril::core
 

@@ -4,6 +4,7 @@
 #define TUMBRIL_ENGINE_TRIAL_LOOP_H
 
 #include "core/destination.h"
+#include "core/job_stack.h"
 #include "core/run_arrays.h"
 #include "engine/lane_path.h"
 #include "engine/random_source.h"
@@ -49,6 +50,7 @@ struct TrialContext {
     // Whether the fastest lanes, which count faces less one, may take these faces.
     bool floor_plus_one = face_is_floor_plus_one(faces);
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
+    core::JobStack job_stack = {};  // the calling thread's share of the work runs on it
 };
 
 // Makes and tallies the throws of the window through the fast paths.
