@@ -24,7 +24,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
+# The clock in microseconds into the variable named $1: bash's own, with neither a fork nor a
+# program to start, which on processors busy with the run's threads would wait for one.
+now_us() { printf -v "$1" '%s' "${EPOCHREALTIME/./}"; }
 unmeasured=0
 
 # One run of dialogue.txt on processors $1, interrupted after $2 seconds. Sets status, and
@@ -33,13 +35,13 @@ interrupted_run() {
   taskset -c "$1" "$binary" <dialogue.txt >/dev/null 2>report.txt &
   local pid=$! start reported end
   sleep "$2"
-  start=$(now_us)
+  now_us start
   kill -INT "$pid" 2>/dev/null || true
   while [[ ! -s report.txt ]] && kill -0 "$pid" 2>/dev/null; do :; done
-  reported=$(now_us)
+  now_us reported
   status=0
   wait "$pid" || status=$?
-  end=$(now_us)
+  now_us end
   report_ms=$(((reported - start) / 1000)) exit_ms=$(((end - start) / 1000))
 }
 
@@ -80,10 +82,10 @@ full_pipe_exit() {  # cpus
     taskset -c "$1" "$binary" <dialogue.txt >&3 2>&3 &
     pid=$!
     sleep 0.3
-    start=$(now_us)
+    now_us start
     kill -INT "$pid" 2>/dev/null || true
     wait "$pid" || true
-    end=$(now_us)
+    now_us end
     elapsed=$(((end - start) / 1000))
     ((elapsed > worst)) && worst=$elapsed
   done
