@@ -9,7 +9,6 @@
 #include "pieces.h"
 #include "throw_extremes.h"
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -49,10 +48,7 @@ void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t thro
                        context.job_stack);
         core::check_interrupt();
         Extremes found;
-        for (const Extremes& part : parts) {
-            found.highest = std::max(found.highest, part.highest);
-            found.sum += part.sum;
-        }
+        for (const Extremes& part : parts) add_extremes(found, part.highest, part.sum);
         ++t.highest[static_cast<size_t>(found.highest - 1)];
         ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));

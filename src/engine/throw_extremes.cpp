@@ -16,11 +16,6 @@ namespace {
 constexpr int64_t lanes_from_faces = 1024;
 static_assert(lanes_from_faces >= most_lanes);
 
-void add_face(Extremes& found, int32_t face) {
-    found.highest = std::max(found.highest, face);
-    found.sum += face;
-}
-
 }  // namespace
 
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces) {
@@ -32,15 +27,15 @@ Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, doub
         int32_t highest[most_lanes];
         int64_t sum[most_lanes];
         lane_extremes(path, lanes, per_lane, faces, highest, sum);
-        for (int lane = 0; lane < lane_count; ++lane) {
-            found.highest = std::max(found.highest, highest[lane]);
-            found.sum += sum[lane];
-        }
+        for (int lane = 0; lane < lane_count; ++lane) add_extremes(found, highest[lane], sum[lane]);
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         count -= per_lane * lane_count;
         if (core::interrupt_pending()) return found;  // the caller stops too
     }
-    for (; count > 0; --count) add_face(found, face_from_uniform(next_uniform(source), faces));
+    for (; count > 0; --count) {
+        const int32_t face = face_from_uniform(next_uniform(source), faces);
+        add_extremes(found, face, face);
+    }
     return found;
 }
 

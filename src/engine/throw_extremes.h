@@ -6,6 +6,7 @@
 #include "engine/random_source.h"
 #include "lanes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tumbril::engine {
@@ -15,6 +16,12 @@ struct Extremes {
     int32_t highest = 0;
     int64_t sum = 0;
 };
+
+// Takes in the extremes of more faces of the same throw.
+inline void add_extremes(Extremes& found, int32_t highest, int64_t sum) {
+    found.highest = std::max(found.highest, highest);
+    found.sum += sum;
+}
 // The extremes of the next `count` faces of the source, which ends as after `count` single
 // steps. Many faces go through the lanes; an interrupt cuts it short.
 Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces);
