@@ -35,9 +35,11 @@ inline bool small_count_for(const LaneTally& tally, int32_t dice, double faces, 
            second.highest_weight == 0 && second.sum_weight == 1;
 }
 
-// One more at counts[index]; atomic in a table that other threads count into as well.
-template <bool Shared>
-inline void count_entry(int32_t* counts, int32_t index) {
+// One more at counts[index]; atomic in a table that other threads count into as well. An
+// index known not negative may come as unsigned 64-bit, whose move into the address needs no
+// sign extension.
+template <bool Shared, typename Index>
+inline void count_entry(int32_t* counts, Index index) {
     if constexpr (Shared)
         std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
     else

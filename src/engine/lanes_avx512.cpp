@@ -22,7 +22,6 @@
 #include "lanes_avx512.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace tumbril::engine {
 
@@ -206,16 +205,6 @@ struct VectorTable {
     __m256i highest_weight, sum_weight, offset[groups];
 };
 
-// One more at counts[index]; the index, never negative, taken as unsigned so that its
-// move into the address needs no sign extension.
-template <bool Shared>
-TUMBRIL_AVX512_INLINE void count_unsigned(int32_t* counts, uint64_t index) {
-    if constexpr (Shared)
-        std::atomic_ref<int32_t>(counts[index]).fetch_add(1, std::memory_order_relaxed);
-    else
-        ++counts[index];
-}
-
 // Adds one at each of the eight entries, through general registers.
 template <bool Shared>
 TUMBRIL_AVX512_INLINE void count_at(const VectorTable& table, __m256i index) {
@@ -301,7 +290,7 @@ template <bool Shared>
 TUMBRIL_AVX512_INLINE void count_slot(const VectorTable& table, const int32_t* slot) {
 #pragma GCC unroll 32
     for (int i = 0; i < lane_count; ++i)
-        count_unsigned<Shared>(table.counts, static_cast<uint32_t>(slot[i]));
+        count_entry<Shared>(table.counts, uint64_t{static_cast<uint32_t>(slot[i])});
 }
 
 template <SmallCount How, bool Shared>
