@@ -1,10 +1,11 @@
 // How many processors the process may use: the affinity mask, then the CPU quota of its
-// control group, read along the path from its own group up to the root.
+// control groups, read along the path from its own group up to the root of its hierarchy.
 #include "core/processors.h"
 
 #include "core/control_groups.h"
 #include "core/file_numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <sched.h>
 #include <string>
+#include <vector>
 
 namespace tumbril::core {
 
@@ -61,40 +63,30 @@ int v1_limit(const std::string& folder) {
     return quota_processors(quota, period);
 }
 
-// The smallest limit of the group and of every group above it.
-int limit_along(const std::string& root, const std::string& path,
-                int (*limit_of)(const std::string&)) {
+// The smallest limit of the folders of a group and of the groups above it.
+int limit_in(const std::vector<std::string>& folders, int (*limit_of)(const std::string&)) {
     int limit = no_limit;
-    for (const std::string& group : path_and_parents(path)) {
-        const int here = limit_of(root + group);
-        if (here < limit) limit = here;
-    }
+    for (const std::string& folder : folders) limit = std::min(limit, limit_of(folder));
     return limit;
 }
 
 }  // namespace
 
-int control_group_processor_limit(std::string_view groups, const std::string& root) {
+int control_group_processor_limit(std::string_view groups, std::string_view mounts) {
     int limit = no_limit;
     for (const ControlGroup& group : parse_control_groups(groups)) {
-        int here = no_limit;
-        if (group.controllers.empty()) {
-            here = limit_along(root, group.path, v2_limit);
-        } else if (names_controller(group.controllers, "cpu")) {
-            for (const char* mount : {"/cpu", "/cpu,cpuacct", "/cpuacct,cpu"}) {
-                const int found = limit_along(root + mount, group.path, v1_limit);
-                if (found < here) here = found;
-            }
-        }
-        if (here < limit) limit = here;
+        const bool v2 = group.controllers.empty();
+        if (!v2 && !names_controller(group.controllers, "cpu")) continue;
+        limit = std::min(limit, limit_in(group_folders(group, mounts, "cpu"),
+                                         v2 ? v2_limit : v1_limit));
     }
     return limit;
 }
 
 int usable_processors() {
     const int affinity = affinity_processors();
-    const int quota =
-        control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
+    const int quota = control_group_processor_limit(file_text("/proc/self/cgroup"),
+                                                    file_text("/proc/self/mountinfo"));
     return quota < affinity ? quota : affinity;
 }
 
