@@ -7,12 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -38,29 +35,25 @@ int affinity_processors() {
 }
 
 // ceil(quota / period), or no limit for a quota that is unset ("max", -1) or unreadable.
-int quota_processors(double quota, double period) {
-    if (!(quota > 0 && period > 0)) return no_limit;
-    const double processors = std::ceil(quota / period);
+int quota_processors(std::optional<uint64_t> quota, std::optional<uint64_t> period) {
+    if (!quota || !period || *quota == 0 || *period == 0) return no_limit;
+    const double processors = std::ceil(static_cast<double>(*quota) / static_cast<double>(*period));
     return processors < 1 ? 1 : processors > 65536 ? 65536 : static_cast<int>(processors);
 }
 
 // cgroup v2: "cpu.max" holds "max 100000" or "<quota> <period>".
 int v2_limit(const std::string& folder) {
-    std::ifstream file(folder + "/cpu.max");
-    std::string quota;
-    double period = 0;
-    if (!(file >> quota >> period) || quota == "max") return no_limit;
-    double quota_value = 0;  // stays 0, no limit, when the quota is no number
-    std::from_chars(quota.data(), quota.data() + quota.size(), quota_value);
-    return quota_processors(quota_value, period);
+    const std::string text = file_text(folder + "/cpu.max");
+    const size_t blank = text.find_first_of(" \t");
+    if (blank == std::string::npos) return no_limit;
+    return quota_processors(leading_number(text),
+                            leading_number(std::string_view(text).substr(blank)));
 }
 
 // cgroup v1: the quota and the period in files of their own; -1 is no quota.
 int v1_limit(const std::string& folder) {
-    std::ifstream quota_file(folder + "/cpu.cfs_quota_us"), period_file(folder + "/cpu.cfs_period_us");
-    double quota = 0, period = 0;
-    if (!(quota_file >> quota) || !(period_file >> period)) return no_limit;
-    return quota_processors(quota, period);
+    return quota_processors(leading_number(file_text(folder + "/cpu.cfs_quota_us")),
+                            leading_number(file_text(folder + "/cpu.cfs_period_us")));
 }
 
 // The smallest limit of the folders of a group and of the groups above it.
