@@ -31,15 +31,21 @@ bool wait_writable(int fd, int timeout_ms) {
     return n >= 0 || errno == EINTR;
 }
 
+// The first `count` bytes, or when they are more than `limit`, the first `limit` cut back to
+// the end of their last line where they hold one.
+size_t whole_lines_within(const char* bytes, size_t count, size_t limit) {
+    if (count <= limit) return count;
+    const void* last_newline = memrchr(bytes, '\n', limit);
+    if (last_newline == nullptr) return limit;
+    return static_cast<size_t>(static_cast<const char*>(last_newline) - bytes) + 1;
+}
+
 // A pipe that polls writable has room for one page at least: no more, or the write may block.
 // The piece ends with a line where it can, so that output cut off by the deadline ends with a
 // whole line.
 size_t next_quiet_piece(const char* bytes, size_t count) {
     constexpr size_t page = 4096;
-    if (count <= page) return count;
-    const void* last_newline = memrchr(bytes, '\n', page);
-    if (last_newline == nullptr) return page;
-    return static_cast<size_t>(static_cast<const char*>(last_newline) - bytes) + 1;
+    return whole_lines_within(bytes, count, page);
 }
 
 int64_t monotonic_ns() {
@@ -137,13 +143,7 @@ void Destination::fail_write() {
 // system stopped taking it (up to a buffer of it, ending with a whole line).
 void Destination::keep_for_the_failure_path(const char* bytes, size_t count) {
     ensure_buffer();
-    size_t rest = count;
-    if (rest > capacity_) {
-        const void* newline = memrchr(bytes, '\n', capacity_);
-        rest = newline == nullptr
-                   ? capacity_
-                   : static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
-    }
+    const size_t rest = whole_lines_within(bytes, count, capacity_);
     std::memcpy(buffer_.get(), bytes, rest);
     sent_ = 0;
     used_ = rest;
@@ -174,20 +174,16 @@ void Destination::write_through(const char* bytes, size_t count) {
     if (from_buffer) sent_ = used_ = 0;
 }
 
-void Destination::send_all() {
-    if (used_ > sent_) write_through(buffer_.get() + sent_, used_ - sent_);
-}
-
 // ---- Writing --------------------------------------------------------------------------------
 
 void Destination::flush() {
-    if (used_ > sent_) send_all();
+    if (used_ > sent_) write_through(buffer_.get() + sent_, used_ - sent_);
 }
 
 void Destination::append(const char* bytes, size_t count) {
     ensure_buffer();
     // The buffer ends with a whole line whenever it goes out, as long as lines fit in it.
-    if (count > capacity_ - used_) send_all();
+    if (count > capacity_ - used_) flush();
     while (count > capacity_ - used_) {
         // More than the whole buffer holds: fill it, send it, go on with the rest.
         size_t part = capacity_ - used_;
@@ -195,7 +191,7 @@ void Destination::append(const char* bytes, size_t count) {
         used_ += part;
         bytes += part;
         count -= part;
-        send_all();
+        flush();
     }
     std::memcpy(buffer_.get() + used_, bytes, count);
     used_ += count;

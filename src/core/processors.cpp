@@ -1,19 +1,18 @@
 // How many processors the process may use: the affinity mask, then the CPU quota of its
-// control group, read along the path from its own group up to the root.
+// control groups, read along the path from its own group up to the root of its hierarchy.
 #include "core/processors.h"
 
 #include "core/control_groups.h"
 #include "core/file_numbers.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <sched.h>
 #include <string>
+#include <vector>
 
 namespace tumbril::core {
 
@@ -36,65 +35,51 @@ int affinity_processors() {
 }
 
 // ceil(quota / period), or no limit for a quota that is unset ("max", -1) or unreadable.
-int quota_processors(double quota, double period) {
-    if (!(quota > 0 && period > 0)) return no_limit;
-    const double processors = std::ceil(quota / period);
+int quota_processors(std::optional<uint64_t> quota, std::optional<uint64_t> period) {
+    if (!quota || !period || *quota == 0 || *period == 0) return no_limit;
+    const double processors = std::ceil(static_cast<double>(*quota) / static_cast<double>(*period));
     return processors < 1 ? 1 : processors > 65536 ? 65536 : static_cast<int>(processors);
 }
 
 // cgroup v2: "cpu.max" holds "max 100000" or "<quota> <period>".
 int v2_limit(const std::string& folder) {
-    std::ifstream file(folder + "/cpu.max");
-    std::string quota;
-    double period = 0;
-    if (!(file >> quota >> period) || quota == "max") return no_limit;
-    double quota_value = 0;  // stays 0, no limit, when the quota is no number
-    std::from_chars(quota.data(), quota.data() + quota.size(), quota_value);
-    return quota_processors(quota_value, period);
+    const std::string text = file_text(folder + "/cpu.max");
+    const size_t blank = text.find_first_of(" \t");
+    if (blank == std::string::npos) return no_limit;
+    return quota_processors(leading_number(text),
+                            leading_number(std::string_view(text).substr(blank)));
 }
 
 // cgroup v1: the quota and the period in files of their own; -1 is no quota.
 int v1_limit(const std::string& folder) {
-    std::ifstream quota_file(folder + "/cpu.cfs_quota_us"), period_file(folder + "/cpu.cfs_period_us");
-    double quota = 0, period = 0;
-    if (!(quota_file >> quota) || !(period_file >> period)) return no_limit;
-    return quota_processors(quota, period);
+    return quota_processors(leading_number(file_text(folder + "/cpu.cfs_quota_us")),
+                            leading_number(file_text(folder + "/cpu.cfs_period_us")));
 }
 
-// The smallest limit of the group and of every group above it.
-int limit_along(const std::string& root, const std::string& path,
-                int (*limit_of)(const std::string&)) {
+// The smallest limit of the folders of a group and of the groups above it.
+int limit_in(const std::vector<std::string>& folders, int (*limit_of)(const std::string&)) {
     int limit = no_limit;
-    for (const std::string& group : path_and_parents(path)) {
-        const int here = limit_of(root + group);
-        if (here < limit) limit = here;
-    }
+    for (const std::string& folder : folders) limit = std::min(limit, limit_of(folder));
     return limit;
 }
 
 }  // namespace
 
-int control_group_processor_limit(std::string_view groups, const std::string& root) {
+int control_group_processor_limit(std::string_view groups, std::string_view mounts) {
     int limit = no_limit;
     for (const ControlGroup& group : parse_control_groups(groups)) {
-        int here = no_limit;
-        if (group.controllers.empty()) {
-            here = limit_along(root, group.path, v2_limit);
-        } else if (names_controller(group.controllers, "cpu")) {
-            for (const char* mount : {"/cpu", "/cpu,cpuacct", "/cpuacct,cpu"}) {
-                const int found = limit_along(root + mount, group.path, v1_limit);
-                if (found < here) here = found;
-            }
-        }
-        if (here < limit) limit = here;
+        const bool v2 = group.controllers.empty();
+        if (!v2 && !names_controller(group.controllers, "cpu")) continue;
+        limit = std::min(limit, limit_in(group_folders(group, mounts, "cpu"),
+                                         v2 ? v2_limit : v1_limit));
     }
     return limit;
 }
 
 int usable_processors() {
     const int affinity = affinity_processors();
-    const int quota =
-        control_group_processor_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
+    const int quota = control_group_processor_limit(file_text("/proc/self/cgroup"),
+                                                    file_text("/proc/self/mountinfo"));
     return quota < affinity ? quota : affinity;
 }
 

@@ -2,14 +2,14 @@
 # Whole runs of the program built for x86-64, for aarch64 and for big-endian s390x (static),
 # the last two under user-mode emulation: for every run of same_bytes.txt, the console, both
 # results files and the exit status of each build must be those of the x86-64 build, byte for
-# byte. Builds what is missing: make program, the aarch64 program of make cross-aarch64, and
-# the s390x program alone.
+# byte. Builds each program or brings it up to date: make program, the aarch64 program of
+# make cross-aarch64, and the s390x program alone.
 set -eu
 cd "$(dirname "$0")/../.."
 table=tests/cross/same_bytes.txt
 cmake --workflow --preset program >/dev/null
-[ -x build-aarch64/tumbrilcoxast ] || { cmake --preset cross-aarch64 >/dev/null &&
-                                        cmake --build --preset cross-aarch64 --target tumbrilcoxast; }
+cmake --preset cross-aarch64 >/dev/null
+cmake --build --preset cross-aarch64 --target tumbrilcoxast
 cmake --preset cross-s390x >/dev/null
 cmake --build --preset cross-s390x
 

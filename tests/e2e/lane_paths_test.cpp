@@ -37,19 +37,11 @@ constexpr Shape shapes[] = {
 
 void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.what; }
 
-struct Outcome {
-    int exit_status;
-    std::string out, err, results, sums;
-};
-
-Outcome run_on(const Shape& shape, const std::string& lanes, bool one_processor) {
-    TempDir dir;
+RunWithFiles run_on(const Shape& shape, const std::string& lanes, bool one_processor) {
     RunOptions options;
     options.environment = {"TUMBRILCOXAST_LANES=" + lanes};
     options.one_processor = one_processor;
-    const ProgramRun run = run_with_input(dir.path, shape.input, options);
-    return {run.exit_status, run.out, run.err, read_file(dir.file("results.txt")),
-            read_file(dir.file("sum_results.txt"))};
+    return run_with_files(shape.input, options);
 }
 
 }  // namespace
@@ -58,19 +50,19 @@ class LanePaths : public testing::TestWithParam<Shape> {};
 
 TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
     const Shape& shape = GetParam();
-    const Outcome expected = run_on(shape, "portable", true);
-    EXPECT_EQ(expected.exit_status, 0);
-    EXPECT_EQ(expected.err, "");
-    EXPECT_NE(expected.results, "");
+    const RunWithFiles expected = run_on(shape, "portable", true);
+    EXPECT_EQ(expected.run.exit_status, 0);
+    EXPECT_EQ(expected.run.err, "");
+    EXPECT_NE(expected.at_least, "");
     for (const char* lanes : {"portable", "avx2", "avx512", "other"}) {
         for (bool one_processor : {false, true}) {
-            const Outcome got = run_on(shape, lanes, one_processor);
+            const RunWithFiles got = run_on(shape, lanes, one_processor);
             const std::string where =
                 std::string(lanes) + (one_processor ? ", one processor" : ", threads");
-            EXPECT_EQ(got.exit_status, expected.exit_status) << where;
-            EXPECT_EQ(got.err, expected.err) << where;
-            EXPECT_EQ(got.out, expected.out) << where;
-            EXPECT_EQ(got.results, expected.results) << where;
+            EXPECT_EQ(got.run.exit_status, expected.run.exit_status) << where;
+            EXPECT_EQ(got.run.err, expected.run.err) << where;
+            EXPECT_EQ(got.run.out, expected.run.out) << where;
+            EXPECT_EQ(got.at_least, expected.at_least) << where;
             EXPECT_EQ(got.sums, expected.sums) << where;
         }
     }

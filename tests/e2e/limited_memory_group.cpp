@@ -2,10 +2,11 @@
 // the hierarchy's folder, so the program reads a limit that no real group sets.
 #include "limited_memory_group.h"
 
+#include "program_run.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -14,18 +15,9 @@
 
 namespace {
 
-std::string text_of(const char* path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
 // The hierarchy of the memory controller: its group path and whether it is v1.
 bool memory_group(std::string& path, bool& v1) {
-    std::istringstream lines(text_of("/proc/self/cgroup"));
+    std::istringstream lines(read_file("/proc/self/cgroup"));
     std::string v2_path;
     for (std::string line; std::getline(lines, line);) {
         const size_t first = line.find(':'), second = line.find(':', first + 1);
@@ -45,7 +37,7 @@ bool memory_group(std::string& path, bool& v1) {
 
 // The mount point and root of the hierarchy's first mount.
 bool hierarchy_mount(bool v1, std::string& point, std::string& root) {
-    std::istringstream lines(text_of("/proc/self/mountinfo"));
+    std::istringstream lines(read_file("/proc/self/mountinfo"));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string id, parent, device, options, field;
@@ -66,9 +58,9 @@ bool enter_mount_namespace() {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    write_text("/proc/self/setgroups", "deny");
-    write_text("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-    write_text("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    write_file("/proc/self/setgroups", "deny");
+    write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+    write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
     return true;
 }
 
@@ -87,7 +79,7 @@ bool enter_limited_memory_group(long bytes) {
     std::filesystem::create_directories(group, error);
     if (error) return false;
     const std::string limit = std::to_string(bytes) + "\n";
-    write_text(group + (v1 ? "/memory.limit_in_bytes" : "/memory.max"), limit);
-    write_text(group + (v1 ? "/memory.usage_in_bytes" : "/memory.current"), "0\n");
+    write_file(group + (v1 ? "/memory.limit_in_bytes" : "/memory.max"), limit);
+    write_file(group + (v1 ? "/memory.usage_in_bytes" : "/memory.current"), "0\n");
     return std::ifstream(group + (v1 ? "/memory.limit_in_bytes" : "/memory.max")).good();
 }

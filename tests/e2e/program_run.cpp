@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -284,6 +285,14 @@ ProgramRun run_with_input(const std::string& directory, const std::string& input
     options.input = input;
     options.directory = directory;
     return run_program_binary(options);
+}
+
+RunWithFiles run_with_files(const std::string& input, RunOptions options) {
+    TempDir dir;
+    RunWithFiles outcome{run_with_input(dir.path, input, std::move(options)), "", ""};
+    outcome.at_least = read_file(dir.file("results.txt"));
+    outcome.sums = read_file(dir.file("sum_results.txt"));
+    return outcome;
 }
 
 std::string fixture(const std::string& name) {

@@ -97,6 +97,15 @@ bool file_exists(const std::string& path);
 ProgramRun run_with_input(const std::string& directory, const std::string& input,
                           RunOptions options = {});
 
+// A run in a fresh directory of its own, with what it left in both results files (empty for
+// a file it did not make).
+struct RunWithFiles {
+    ProgramRun run;
+    std::string at_least, sums;  // results.txt, sum_results.txt
+};
+// `options.directory` is the fresh directory's.
+RunWithFiles run_with_files(const std::string& input, RunOptions options = {});
+
 // The bytes of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 

@@ -37,21 +37,12 @@ long small_stack_limit() {
     return 20480 + environment;
 }
 
-struct Outputs {
-    ProgramRun run;
-    std::string results, sums;
-};
-
-Outputs run_limited(const LimitedRun& r, long stack_limit, long process_limit) {
-    TempDir dir;
+RunWithFiles run_limited(const LimitedRun& r, long stack_limit, long process_limit) {
     RunOptions options;
     options.stack_limit = stack_limit;
     options.process_limit = process_limit;
     options.stream_limit = size_t{256} << 20;
-    Outputs o{run_with_input(dir.path, r.input, options), "", ""};
-    o.results = read_file(dir.file("results.txt"));
-    o.sums = read_file(dir.file("sum_results.txt"));
-    return o;
+    return run_with_files(r.input, options);
 }
 
 void PrintTo(const LimitedRun& r, std::ostream* os) { *os << r.name; }
@@ -63,17 +54,17 @@ TEST_P(StackLimit, GivesTheSameBytesAsWithout) {
     GTEST_SKIP() << "the sanitizers' own frames need more stack than the limit";
 #endif
     if (under_emulation()) GTEST_SKIP() << "under emulation a stack limit binds the emulator";
-    const Outputs free_run = run_limited(GetParam(), 0, 0);
+    const RunWithFiles free_run = run_limited(GetParam(), 0, 0);
     ASSERT_EQ(free_run.run.exit_status, 0);
     // Every processor, then no second thread (not held to the limit when the tests run as root).
     for (const long process_limit : {0L, 1L}) {
         SCOPED_TRACE(process_limit == 0 ? "every processor" : "one process");
-        const Outputs limited = run_limited(GetParam(), small_stack_limit(), process_limit);
+        const RunWithFiles limited = run_limited(GetParam(), small_stack_limit(), process_limit);
         EXPECT_EQ(limited.run.term_signal, 0);
         EXPECT_EQ(limited.run.exit_status, 0);
         EXPECT_EQ(limited.run.err, "");
         EXPECT_TRUE(limited.run.out == free_run.run.out);
-        EXPECT_TRUE(limited.results == free_run.results);
+        EXPECT_TRUE(limited.at_least == free_run.at_least);
         EXPECT_TRUE(limited.sums == free_run.sums);
     }
 }

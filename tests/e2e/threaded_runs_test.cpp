@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -62,16 +63,13 @@ bool threads_can_start() { return tumbril::core::usable_processors() >= 2; }
 // own; with `signal_number`, sent once its threads have been seen (on one processor, a fifth
 // of a second after the last answer).
 Outcome run_whole(const std::string& input, const std::string& program, int signal_number = 0) {
-    TempDir dir;
-    Outcome outcome;
+    bool threads_seen = false;
     RunOptions options;
     options.program = program;
-    options.input = input;
-    options.directory = dir.path;
     options.timeout_ms = 120000;
     if (threads_can_start()) {
         options.inspect_after = faces_prompt;
-        options.inspect = [&](pid_t pid) { outcome.threads_seen = saw_threads(pid); };
+        options.inspect = [&](pid_t pid) { threads_seen = saw_threads(pid); };
     }
     if (signal_number != 0) {
         options.keep_input_open = true;
@@ -79,10 +77,8 @@ Outcome run_whole(const std::string& input, const std::string& program, int sign
         options.signal_after = faces_prompt;
         options.signal_delay_ms = threads_can_start() ? 0 : 200;
     }
-    outcome.run = run_program_binary(options);
-    outcome.at_least = read_file(dir.file("results.txt"));
-    outcome.sums = read_file(dir.file("sum_results.txt"));
-    return outcome;
+    RunWithFiles whole = run_with_files(input, std::move(options));
+    return {std::move(whole.run), std::move(whole.at_least), std::move(whole.sums), threads_seen};
 }
 
 void expect_same_bytes(const Outcome& got, const Outcome& release) {

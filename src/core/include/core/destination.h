@@ -81,7 +81,6 @@ private:
     [[noreturn]] void fail_write();
     void keep_for_the_failure_path(const char* bytes, size_t count);
     void write_through(const char* bytes, size_t count);
-    void send_all();
 
     int fd_ = -1;
     int unit_ = 0;              // number shown in failure reports
