@@ -43,7 +43,7 @@ enum class Interrupt { control_c, control_break, window_close };
 // the signal's default action, so that the process ends by the signal itself.
 [[noreturn]] void end_as_signal(int signal_number);
 // An argument that is not an option, named on one line with LF on standard error, status 3.
-// It comes before anything is opened, so there is nothing to flush or close.
+// It comes before any results file is opened, so the common ending leaves no file behind.
 [[noreturn]] void fail_on_argument(std::string_view argument);
 
 }  // namespace tumbril::core
