@@ -1,6 +1,7 @@
 // The failure report: one line naming the failure, the traceback header, then the end.
 #include "core/failure.h"
 
+#include "core/line_end.h"
 #include "core/open_destinations.h"
 #include "core/progress_line.h"
 
@@ -95,8 +96,9 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     text += failure == Failure::interrupt ? "error" : "severe";
     text += " (" + std::to_string(failure_number(failure)) + "): ";
     fill_message(text, failure_message(failure), unit, file);
-    text += "\r\n";
-    text += "Image              PC        Routine            Line        Source             \r\n";
+    text += line_end;
+    text += "Image              PC        Routine            Line        Source             "
+            TUMBRIL_LINE_END;
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "all_combinations.h"
 
 #include "core/interrupts.h"
+#include "core/line_end.h"
 #include "engine/combinations.h"
 #include "engine/powers.h"
 #include "text/layouts.h"
@@ -31,7 +32,9 @@ constexpr int columns = echo::columns_per_die;
 static_assert(echo::face_width == 3 && columns == 4, "put_field writes a blank and 3 digits");
 
 // The bytes of an echo line of `dice` dice (at most a line's dice), its line end included.
-constexpr int64_t echo_line_length(int64_t dice) { return columns * dice + 2; }
+constexpr int64_t echo_line_length(int64_t dice) {
+    return columns * dice + std::ssize(core::line_end);
+}
 
 // The echo field of one die: a blank and the face right-aligned in three columns, or "***".
 void put_field(char* at, int32_t face) {
@@ -62,14 +65,15 @@ struct Enumeration {
 void echo_all_ones(int32_t dice, core::Destination& out) {
     char line[echo_line_length(echo::dice_per_line)];
     for (int i = 0; i < echo::dice_per_line; ++i) put_field(line + columns * i, 1);
-    std::memcpy(line + columns * echo::dice_per_line, "\r\n", 2);
+    char* end = line + columns * echo::dice_per_line;
+    std::memcpy(end, core::line_end.data(), core::line_end.size());
     int32_t left = dice;
     for (; left > echo::dice_per_line; left -= echo::dice_per_line) {
         out.append(line, sizeof line);
         core::check_interrupt();
     }
     out.append(line, static_cast<size_t>(columns * left));
-    out.append("\r\n", 2);
+    out.append(core::line_end.data(), core::line_end.size());
 }
 
 // The throw may have hundreds of millions of dice (of one face).
@@ -132,7 +136,7 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
         char* line = e.block.data() + j * e.line_length;
         for (int32_t i = 0; i < dice; ++i)
             put_field(line + columns * i, i < e.inner ? inner_faces[i] : 1);
-        std::memcpy(line + columns * dice, "\r\n", 2);
+        std::memcpy(line + columns * dice, core::line_end.data(), core::line_end.size());
         if (e.whole) odometer_step({inner_faces, static_cast<size_t>(e.inner)}, faces);
     }
     if (!e.whole) return;
@@ -220,7 +224,7 @@ HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> s
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) out.append("\r\n", 2);
+        if (n == 0) out.append(core::line_end.data(), core::line_end.size());
         else echo_all_ones(n, out);
         if (n > 0) ++highest.span()[0];
         ++sums[0];
