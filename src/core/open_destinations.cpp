@@ -2,6 +2,8 @@
 // interrupt reach them here, since they can end the program from anywhere.
 #include "core/open_destinations.h"
 
+#include "core/program.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -21,7 +23,7 @@ void register_open_destination(Destination& out) {
             return;
         }
     }
-    constexpr std::string_view message = "tumbrilcoxast: too many open destinations\n";
+    constexpr std::string_view message = TUMBRIL_PROGRAM_NAME ": too many open destinations\n";
     write_quietly(2, message.data(), message.size(), quiet_deadline_from_now());
     std::abort();
 }
