@@ -13,9 +13,11 @@ string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
 string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
 configure_file(${PROJECT_SOURCE_DIR}/package/copyright.in copyright @ONLY)
 
+# The changelog's latest entry carries the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/package/changelog.in changelog @ONLY)
 add_custom_command(OUTPUT changelog.gz
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/package/changelog > changelog.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/package/changelog
+  COMMAND gzip -9n -c changelog > changelog.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   COMMENT "Compressing the changelog")
 add_custom_target(package_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)

@@ -6,6 +6,7 @@
 #include "core/line_end.h"
 #include "core/line_input.h"
 #include "core/processors.h"
+#include "core/program.h"
 #include "core/run_arrays.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
