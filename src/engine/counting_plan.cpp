@@ -1,6 +1,7 @@
 // The counting plan of a statistical run, and the copies it counts into.
 #include "counting_plan.h"
 
+#include "cached_table_entries.h"
 #include "core/interrupts.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
 constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
 // Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
 // count into the run's tables with atomic increments.
-constexpr int64_t own_copy_limit = int64_t{1} << 18;
+constexpr int64_t own_copy_limit = cached_table_entries;
 
 Where where_for(int64_t size, int threads) {
     if (size <= lane_copy_limit) return Where::lane_copies;

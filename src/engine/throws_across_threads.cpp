@@ -7,6 +7,7 @@
 // for large tables, straight into the run's tables.
 #include "throws_across_threads.h"
 
+#include "cached_table_entries.h"
 #include "core/interrupts.h"
 #include "core/progress_line.h"
 #include "core/workers.h"
@@ -27,7 +28,7 @@ namespace {
 // (lane_steps_between_looks); the jumps to the lanes' starts then cost well under 1%. Throws
 // into tables beyond the caches wait for memory at every count, and take chunks of their own
 // cadence.
-constexpr size_t entries_within_caches = size_t{1} << 18;
+constexpr size_t entries_within_caches = size_t{cached_table_entries};
 
 struct RangeWork {
     BulkPath path;
