@@ -8,6 +8,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
+# The build folders are the presets' (CMakePresets.json); $(call folder,PRESET) is one of them,
+# $(call folder) every one.
+folder = $(shell cmake -DPRESET=$(1) -P cmake/preset_folders.cmake)
+
 .PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
 
 # The program alone (and the files of its package), without the tests, so that running it
@@ -17,14 +21,14 @@ program:
 	@cmake --workflow --preset program >/dev/null
 
 run: program
-	@./build-run/tumbrilcoxast
+	@./$(call folder,program)/tumbrilcoxast
 
 test:
 	cmake --workflow --preset release
 
 # The program and its manual page under $(PREFIX) (and $(DESTDIR), when set).
 install: program
-	cmake --install build-run --prefix $(PREFIX)
+	cmake --install $(call folder,program) --prefix $(PREFIX)
 
 # The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
 package:
@@ -69,5 +73,4 @@ deps:
 
 # Every build folder; a folder made by another generator must go before the presets reuse it.
 clean:
-	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz \
-	       build-aarch64 build-s390x
+	rm -rf $(call folder)
