@@ -16,7 +16,9 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 
-extern "C" void on_interrupt(int signal_number) {
+// The handler, of C linkage as the system calls it, and this file's alone.
+extern "C" {
+static void on_interrupt(int signal_number) {
     int none = 0;
     pending_interrupt.compare_exchange_strong(none, signal_number, std::memory_order_relaxed);
     if (wake_pipe[1] >= 0) {
@@ -25,6 +27,7 @@ extern "C" void on_interrupt(int signal_number) {
         (void)ignored;
     }
 }
+}  // extern "C"
 
 struct InterruptSignal {
     int signal_number;

@@ -18,11 +18,14 @@ struct Start {
     int index;
 };
 
-extern "C" void* run_start(void* start) {
+// The thread's entry, of C linkage as the system calls it, and this file's alone.
+extern "C" {
+static void* run_start(void* start) {
     const Start& s = *static_cast<const Start*>(start);
     s.job(s.argument, s.index);
     return nullptr;
 }
+}  // extern "C"
 
 // Blocks the console's interrupt signals in the threads started while it lives, so that the
 // handler runs on the calling thread and cuts its waits short.
