@@ -9,6 +9,7 @@
 #include "report/render_result_row.h"
 #include "report/result_row.h"
 #include "report/results_files.h"
+#include "engine/trial_loop_seam.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 // one thread in the program are exactly what this target lowers: the dialogue's target never
 // reaches the threads or the lanes.
 #include "engine_fixture.h"
+#include "engine/trial_loop_seam.h"
 
 #include <algorithm>
 #include <cstdint>

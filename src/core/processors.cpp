@@ -1,6 +1,7 @@
 // How many processors the process may use: the affinity mask, then the CPU quota of its
 // control groups, read along the path from its own group up to the root of its hierarchy.
 #include "core/processors.h"
+#include "core/processors_seam.h"
 
 #include "core/control_groups.h"
 #include "core/file_numbers.h"

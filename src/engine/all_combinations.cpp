@@ -9,6 +9,7 @@
 // With a face count so large that one round of die 1 does not fit a block (k = 1 and the
 // block is a slice of die 1's values), die 1's field is rewritten in every line as well.
 #include "all_combinations.h"
+#include "all_combinations_seam.h"
 
 #include "core/interrupts.h"
 #include "core/line_end.h"

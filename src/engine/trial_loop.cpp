@@ -1,6 +1,7 @@
 // The trial loop: make each throw, echo it in systematic mode, tally it. run_trials takes the
 // fast paths; run_trials_plain is the literal loop they are tested against.
 #include "engine/trial_loop.h"
+#include "engine/trial_loop_seam.h"
 
 #include "all_combinations.h"
 #include "core/interrupt_cadence.h"

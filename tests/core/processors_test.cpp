@@ -1,6 +1,7 @@
 // How many processors the program may use: the affinity mask, and control-group CPU quotas
 // read from a folder laid out as the system lays out its groups and mounts them.
 #include "core/processors.h"
+#include "core/processors_seam.h"
 
 #include "fake_group_folder.h"
 

@@ -5,9 +5,11 @@
 #include "all_combinations.h"
 #include "engine/combinations.h"
 #include "highest_die_counts.h"
+#include "highest_die_counts_seam.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "random_states.h"
+#include "engine/trial_loop_seam.h"
 
 #include <gtest/gtest.h>
 

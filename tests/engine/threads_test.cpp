@@ -9,6 +9,7 @@
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
+#include "engine/trial_loop_seam.h"
 
 #include <gtest/gtest.h>
 

@@ -20,10 +20,6 @@ struct MemoryBudget {
 };
 // A budget that never refuses (tests, benchmarks).
 inline MemoryBudget unlimited_memory_budget() { return {~uint64_t{0}, 0}; }
-// What a process whose control groups leave it `group_left` bytes may use in all: no more than
-// its address-space limit and the memory the system has available allow either, less a margin
-// kept for the program itself.
-uint64_t memory_allowance(uint64_t group_left);
 // Whether `bytes` more fit in the budget; the first call measures the allowance, with the
 // control groups of this process.
 bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);

@@ -55,9 +55,6 @@ struct TrialContext {
 
 // Makes and tallies the throws of the window through the fast paths.
 void run_trials(TrialContext& context, TrialWindow window);
-// The literal loop the fast paths are tested against: next_combination and echo_combination,
-// or random_throw; then tally_throw.
-void run_trials_plain(TrialContext& context, TrialWindow window);
 
 }  // namespace tumbril::engine
 
