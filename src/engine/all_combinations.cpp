@@ -80,7 +80,7 @@ void echo_all_ones(int32_t dice, core::Destination& out) {
 // The throw may have hundreds of millions of dice (of one face).
 void fill_in_slices(std::span<int32_t> dice, int32_t face) {
     core::in_slices(dice.size(), [&](size_t begin, size_t end) {
-        std::fill(dice.begin() + begin, dice.begin() + end, face);
+        std::fill(dice.data() + begin, dice.data() + end, face);
     });
 }
 
@@ -142,13 +142,14 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
     }
     if (!e.whole) return;
     e.power.resize(static_cast<size_t>(faces) + 1);
-    for (int32_t h = 0; h <= faces; ++h) e.power[h] = power_up_to(h, e.inner, e.lines);
+    for (int32_t h = 0; h <= faces; ++h)
+        e.power[static_cast<size_t>(h)] = power_up_to(h, e.inner, e.lines);
     // Sums of k dice, one die at a time: each new die spreads every count over F sums.
     e.inner_sums.assign(1, 1);
     for (int32_t i = 0; i < e.inner; ++i) {
-        std::vector<int32_t> next(e.inner_sums.size() + faces - 1, 0);
+        std::vector<int32_t> next(e.inner_sums.size() + static_cast<size_t>(faces) - 1, 0);
         for (size_t s = 0; s < e.inner_sums.size(); ++s)
-            for (int32_t f = 0; f < faces; ++f) next[s + f] += e.inner_sums[s];
+            for (int32_t f = 0; f < faces; ++f) next[s + static_cast<size_t>(f)] += e.inner_sums[s];
         e.inner_sums.swap(next);
     }
 }
@@ -161,16 +162,17 @@ void tally_block(const Enumeration& e, HighestDieCounts& by_highest,
     int32_t* highest = by_highest.span().data();
     int32_t* sums = sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
     if (e.whole) {
-        if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
-        for (int32_t h = m + 1; h <= e.faces; ++h)
+        if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[static_cast<size_t>(m)]);
+        for (size_t h = static_cast<size_t>(m) + 1; h <= static_cast<size_t>(e.faces); ++h)
             highest[h - 1] += static_cast<int32_t>(e.power[h] - e.power[h - 1]);
         for (size_t s = 0; s < e.inner_sums.size(); ++s) sums[s] += e.inner_sums[s];
     } else {  // one inner die: each face once
         if (m > 0) highest[m - 1] += m;
         // Up to hundreds of millions of faces: in slices, between looks at the interrupt flag.
         const auto faces = static_cast<size_t>(e.faces);
-        core::in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
-            for (size_t h = m + begin; h < m + end; ++h) ++highest[h];
+        const auto lowest = static_cast<size_t>(m);
+        core::in_slices(faces - lowest, [&](size_t begin, size_t end) {
+            for (size_t h = lowest + begin; h < lowest + end; ++h) ++highest[h];
         });
         core::in_slices(faces, [&](size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) ++sums[s];

@@ -57,9 +57,10 @@ TUMBRIL_AVX512_INLINE Constants constants(double faces) {
             _mm512_setzero_pd()};
 }
 
-TUMBRIL_AVX512_INLINE __m512d floor8(__m512d x) {
-    return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-}
+// The same rounding as a round scale towards minus infinity (only the inexact flag, which
+// nothing reads, may differ), through a function that every build of the header defines: the
+// round scale's macro of the unoptimised builds passes its mask with a change of sign.
+TUMBRIL_AVX512_INLINE __m512d floor8(__m512d x) { return _mm512_floor_pd(x); }
 
 // The next state, a * s modulo m.
 TUMBRIL_AVX512_INLINE __m512d mod_step(__m512d s, __m512d a, __m512d ratio, __m512d m) {
