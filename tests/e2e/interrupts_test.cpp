@@ -168,9 +168,9 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.moment.name) + "_" +
-                                                info.param.interrupt.event;
+                         [](const auto& test) {
+                             std::string name = std::string(test.param.moment.name) + "_" +
+                                                test.param.interrupt.event;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;
@@ -196,7 +196,7 @@ TEST_P(Termination, EndsBySignalWithOnlyWholeLinesAndNoReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Termination, testing::ValuesIn(moments),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // SIGTERM while the rows of sum_results.txt go out: three throws of 3 * 10^6 dice with two
 // faces leave the first 1.5 million sums without a case. Whatever the moment, the file keeps

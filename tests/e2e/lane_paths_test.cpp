@@ -69,4 +69,4 @@ TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),
-                         [](const testing::TestParamInfo<Shape>& info) { return info.param.what; });
+                         [](const testing::TestParamInfo<Shape>& test) { return test.param.what; });

@@ -268,7 +268,8 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
     std::vector<std::string> lines = terminal.screen();
     EXPECT_FALSE(holds_progress_text(lines));
     ASSERT_GE(lines.size(), dialogue.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + dialogue.size()), dialogue);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ssize(dialogue)),
+              dialogue);
     // The key's echo ^C lands on the progress line and goes with it, or anywhere around the
     // report (see above).
     std::string rest;
