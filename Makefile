@@ -12,7 +12,8 @@ PREFIX ?= /usr/local
 # $(call folder) every one.
 folder = $(shell cmake -DPRESET=$(1) -P cmake/preset_folders.cmake)
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
+.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps \
+        format clean
 
 # The program alone (and the files of its package), without the tests, so that running it
 # needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
@@ -70,6 +71,10 @@ same-bytes:
 # The Debian packages that the build, the tests and CI need, those missing only (as root).
 deps:
 	bash tools/deps.sh
+
+# Every C++ source formatted in the style of .clang-format (clang-format 14).
+format:
+	bash tools/format.sh
 
 # Every build folder; a folder made by another generator must go before the presets reuse it.
 clean:

@@ -11,6 +11,7 @@ packages=(
   groff-base man-db            # the manual page's test, and man for it
   libbenchmark-dev             # the micro-benchmarks (make bench)
   clang libclang-rt-14-dev     # the fuzz targets (make fuzz)
+  clang-format                 # the sources' style (make format, and its check in CI)
   dpkg-dev file binutils       # the Debian package: its dependencies and the stripped binary
   lintian                      # the package's check
   # make cross-aarch64: the cross compiler and the arm64 libraries the tests link
