@@ -387,12 +387,14 @@ INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
-// progress line among them (10000 dice of 20 faces settle after 2.3 s here).
+// progress line among them. 10000 dice of 20 faces settle after 2.3 s here on one processor in
+// a release build; the slower builds take fewer dice.
 TEST(ProgressLineAtTerminal, AutomaticModeShowsNone) {
+    const std::string dice = !optimised_build ? "100" : under_emulation() ? "1000" : "10000";
     TempDir dir;
     TerminalRunOptions options;
     options.directory = dir.path;
-    options.input = "0\n5\n0\n10000\n20\n";
+    options.input = "0\n5\n0\n" + dice + "\n20\n";
     options.timeout_ms = 180000;
     const TerminalRun run = run_at_terminal(options);
     ASSERT_FALSE(run.timed_out);
