@@ -40,7 +40,8 @@ ProcessorWords this_processor_words() {
 
 bool bulk_path_runs_on(BulkPath path, const ProcessorWords& words) {
     if (path == BulkPath::portable) return true;
-    const bool wide_registers = has(words.leaf1_ecx, osxsave | avx) && has(words.xcr0, sse_avx_state);
+    const bool wide_registers =
+        has(words.leaf1_ecx, osxsave | avx) && has(words.xcr0, sse_avx_state);
     if (path == BulkPath::avx2) return wide_registers && has(words.leaf7_ebx, avx2);
     return wide_registers && has(words.xcr0, mask_zmm_state) &&
            has(words.leaf7_ebx, avx512f | avx512dq | avx512vl);

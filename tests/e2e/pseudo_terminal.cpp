@@ -18,6 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// More than any run here writes: a child that writes on is killed.
+constexpr size_t stream_limit = size_t{64} << 20;
+
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -121,13 +124,15 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
             }
         if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos)
             run.ms_to_first_progress = ms_since(start);
+        const bool too_much = run.terminal.size() + run.out.size() + run.err.size() > stream_limit;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
             run.ms_to_exit = ms_since(start);
-        } else if (ms_since(start) > o.timeout_ms) {
+        } else if (too_much || ms_since(start) > o.timeout_ms) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            run.timed_out = true;
+            run.timed_out = !too_much;
+            run.cut_off = too_much;
             exited = true;
         }
     }

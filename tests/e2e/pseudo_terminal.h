@@ -25,6 +25,7 @@ struct TerminalRun {
     int exit_status = -1;
     int term_signal = 0;
     bool timed_out = false;
+    bool cut_off = false;  // it wrote more than 64 MiB in all and was killed
     // Since the child was started: when the terminal first held `dei lanci` (the progress
     // line; -1 if never) and when the child had ended.
     double ms_to_first_progress = -1;

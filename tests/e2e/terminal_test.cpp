@@ -3,7 +3,9 @@
 // answer, that the typed answers and the echo lines sit where they belong, that the interrupt
 // key at a prompt ends the program with its report, and that a long run shows its progress
 // line and erases it again, at its end or before the report; and that a pipe gets no byte of
-// that line.
+// that line. Below, the progress line's own bytes, read raw from a pseudo-terminal of the
+// program's own: when it first shows, how often it is rewritten, its share, which stream
+// decides, and that automatic mode shows none.
 #include "program_run.h"
 #include "program_texts.h"
 #include "pseudo_terminal.h"
@@ -351,6 +353,7 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
     options.timeout_ms = 180000;
     const TerminalRun run = run_at_terminal(options);
     ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.cut_off);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(c.output_on_terminal ? without_progress_writes(run.terminal) : run.out,
               statistical_dialogue);
@@ -377,7 +380,8 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
     }
     const std::string erase = "\r\x1b[K";
     ASSERT_GE(run.terminal.size(), erase.size());
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - erase.size()), erase) << "erased at the end";
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - erase.size()), erase)
+        << "erased at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal, testing::Values(
@@ -398,6 +402,7 @@ TEST(ProgressLineAtTerminal, AutomaticModeShowsNone) {
     options.timeout_ms = 180000;
     const TerminalRun run = run_at_terminal(options);
     ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.cut_off);
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_GT(run.ms_to_exit, 1000.0) << "too short a run to show a line";
     EXPECT_EQ(run.terminal.find("dei lanci"), std::string::npos);
