@@ -6,6 +6,7 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -286,25 +287,55 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
     expect_quick_exit(run.ms_from_signal_to_exit);
     std::printf("[ latency  ] one full pipe for output and report: %.1f ms from signal to exit\n",
                 run.ms_from_signal_to_exit);
+    // Here the end waits out the whole deadline of 50 ms, and the rest is this machine's
+    // load: a deadline ten times as long would not fit.
+    if (!under_emulation()) {
+        EXPECT_LT(run.ms_from_signal_to_exit, 400);
+    }
 }
+
+// How the reader drains the pipe once it is back: all at once, or a page every 20 ms, so that
+// the failure path's deadline passes with output still to send.
+struct LateReader {
+    const char* name;
+    const Moment* moment;  // the run, and how its lines look
+    size_t first;          // what the reader takes before it stops reading
+    size_t piece;          // the most one read takes once it is back
+    int pause_ms;          // between those reads
+};
+
+void PrintTo(const LateReader& r, std::ostream* os) { *os << r.name; }
+
+class InterruptWhileWriting : public testing::TestWithParam<LateReader> {};
 
 // The echo fills a pipe nobody reads, the interrupt cuts the blocked write short, and only
 // then does the reader drain the pipe: the rest of the output must follow once, from where the
-// cut write stopped, not from the start of the buffer again.
-TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
+// cut write stopped, not from the start of the buffer again, and end with a whole line where
+// the deadline cuts it. The write cut short goes straight from the program's lines (the echo
+// of ten dice) or from its buffer (the lines of a thousand dice of one combination); a reader
+// that has taken some of it first makes the cut fall within the buffer.
+TEST_P(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
+    const LateReader& late = GetParam();
     TempDir dir;
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     std::string out;
+    // Back 10 ms after the signal, well within the failure path's deadline.
+    const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(310);
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(310));
         char buf[65536];
-        ssize_t n;
-        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+        ssize_t n = 1;
+        while (out.size() < late.first &&
+               (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.first - out.size()))) > 0)
             out.append(buf, static_cast<size_t>(n));
+        std::this_thread::sleep_until(back);
+        while (n > 0 && (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.piece))) > 0) {
+            out.append(buf, static_cast<size_t>(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(late.pause_ms));
+        }
     });
     RunOptions options;
-    options.input = "1\n10\n6\n";
+    options.input = late.moment->input;
     options.keep_input_open = true;
     options.directory = dir.path;
     options.stdout_fd = pipe_fds[1];
@@ -319,9 +350,29 @@ TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(run.ms_from_signal_to_exit);
-    expect_whole_lines(out, in_the_systematic_echo);
-    EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
+    expect_whole_lines(out, *late.moment);
+    EXPECT_GT(out.size(), late.first + 65536);  // more than the pipe held when the write was cut
 }
+
+// The echo of one combination of 10^8 dice of one face: lines of a thousand dice.
+bool is_line_of_a_thousand_ones(size_t, const std::string& line) {
+    std::string expected;
+    for (int die = 0; die < 1000; ++die) expected += "   1";
+    return line == expected + "\r\n";
+}
+const Moment in_the_echo_of_one_combination = {
+    "InTheEchoOfOneCombination", "1\n100000000\n1\n", "", 0, systematic_dialogue, true,
+    is_line_of_a_thousand_ones};
+
+INSTANTIATE_TEST_SUITE_P(Readers, InterruptWhileWriting,
+                         testing::Values(LateReader{"AllAtOnce", &in_the_systematic_echo, 0,
+                                                    65536, 0},
+                                         LateReader{"APageEvery20ms", &in_the_systematic_echo,
+                                                    0, 4096, 20},
+                                         LateReader{"FiveMiBThenAllAtOnce",
+                                                    &in_the_echo_of_one_combination, 5 << 20,
+                                                    65536, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
 TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
