@@ -7,10 +7,12 @@
 #include "program_texts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -239,6 +241,79 @@ TEST(Termination, WhileWritingTheRowsKeepsEveryWholeRow) {
     }
 }
 
+// The state letter of a process in /proc ('T' once a stop has taken hold), or 0.
+char process_state(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+// SIGTERM while rows of sum_results.txt wait in the buffer (the same run as above): the
+// failure path writes them, and takes back a row that the file size limit cuts short. The
+// program is stopped once the file holds 2 MiB, so that what is on disk at the signal is
+// known; it takes the signal once it goes on, and sees it at its next write, with a buffer
+// full of rows. `limit_beyond` is the file size limit set then, beyond what is on disk (0 for
+// none).
+struct BufferedRowsCase {
+    const char* name;
+    off_t limit_beyond;
+};
+
+void PrintTo(const BufferedRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class RowsInTheBuffer : public testing::TestWithParam<BufferedRowsCase> {};
+
+TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
+    TempDir dir;
+    RunOptions options;
+    options.input = "0\n\n3\n3000000\n2\n";
+    options.directory = dir.path;
+    options.inspect_after = faces_prompt;
+    off_t on_disk = -1;
+    options.inspect = [&](pid_t pid) {
+        const std::string sums = dir.file("sum_results.txt");
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        struct stat info = {};
+        while ((stat(sums.c_str(), &info) != 0 || info.st_size < (off_t{2} << 20)) &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(pid, SIGSTOP);
+        while (process_state(pid) != 'T' && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (stat(sums.c_str(), &info) == 0) on_disk = info.st_size;
+        if (GetParam().limit_beyond > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(on_disk + GetParam().limit_beyond);
+            const rlimit limit{bytes, bytes};
+            EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+        }
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+    };
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+
+    EXPECT_EQ(run.term_signal, SIGTERM);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, statistical_dialogue);
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+    const std::string sums = read_file(dir.file("sum_results.txt"));
+    ASSERT_GE(on_disk, off_t{2} << 20) << "the rows never reached 2 MiB";
+    EXPECT_GT(static_cast<off_t>(sums.size()), on_disk) << "the buffered rows were lost";
+    if (GetParam().limit_beyond > 0) {
+        EXPECT_LE(static_cast<off_t>(sums.size()), on_disk + GetParam().limit_beyond);
+    }
+    std::string expected = sum_header;
+    for (int sum = 3000000; expected.size() < sums.size(); ++sum)
+        expected += result_row(std::to_string(sum), "0", "0.0", 0);
+    EXPECT_EQ(sums.size(), expected.size()) << "a row cut short";
+    EXPECT_TRUE(sums == expected.substr(0, sums.size())) << "rows not in their order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Termination, RowsInTheBuffer,
+                         testing::Values(BufferedRowsCase{"NoLimit", 0},
+                                         BufferedRowsCase{"FileSizeLimitWithinThem", 300000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // SIGTERM inherited as ignored stays ignored: the run goes on to a later interrupt.
 TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     TempDir dir;
@@ -320,15 +395,21 @@ TEST_P(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     std::string out;
-    // Back 10 ms after the signal, well within the failure path's deadline.
-    const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(310);
+    std::atomic<pid_t> program{0};
+    std::chrono::steady_clock::time_point signalled{};
+    // The reader sends the signal itself, 300 ms after it has stopped reading (the program
+    // blocked long since, however slowly it started), and is back 10 ms later, well within
+    // the failure path's deadline.
     std::thread reader([&] {
         char buf[65536];
         ssize_t n = 1;
         while (out.size() < late.first &&
                (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.first - out.size()))) > 0)
             out.append(buf, static_cast<size_t>(n));
-        std::this_thread::sleep_until(back);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        signalled = std::chrono::steady_clock::now();
+        if (const pid_t pid = program.load(); pid > 0) kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         while (n > 0 && (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.piece))) > 0) {
             out.append(buf, static_cast<size_t>(n));
             std::this_thread::sleep_for(std::chrono::milliseconds(late.pause_ms));
@@ -339,17 +420,18 @@ TEST_P(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     options.keep_input_open = true;
     options.directory = dir.path;
     options.stdout_fd = pipe_fds[1];
-    options.signal_number = SIGINT;
-    options.signal_delay_ms = 300;
+    options.inspect = [&](pid_t pid) { program = pid; };
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
+    const auto ended = std::chrono::steady_clock::now();
     close(pipe_fds[1]);
     reader.join();
     close(pipe_fds[0]);
+    const double ms_to_exit = std::chrono::duration<double, std::milli>(ended - signalled).count();
 
     EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
-    expect_quick_exit(run.ms_from_signal_to_exit);
+    expect_quick_exit(ms_to_exit);
     expect_whole_lines(out, *late.moment);
     EXPECT_GT(out.size(), late.first + 65536);  // more than the pipe held when the write was cut
 }
