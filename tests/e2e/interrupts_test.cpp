@@ -5,15 +5,19 @@
 // before it, in the files their header lines.
 #include "program_run.h"
 #include "program_texts.h"
+#include "signal_at_syscall.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -367,6 +371,41 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
     if (!under_emulation()) {
         EXPECT_LT(run.ms_from_signal_to_exit, 400);
     }
+}
+
+// An interrupt that comes between the look at the flag and the wait for room in a full
+// non-blocking pipe that nobody reads: the wait must see it (through the wake pipe) and end
+// the run at once, not wait for a reader. The moment is made exactly by tracing the program:
+// the signal is delivered as its write to standard output returns EAGAIN, before the wait.
+TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
+    if (under_emulation()) GTEST_SKIP() << "the system calls traced would be the emulator's";
+    if (!tracing_possible()) GTEST_SKIP() << "this process may not trace its children here";
+    TempDir dir;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
+    RunOptions options;
+    options.input = "1\n10\n6\n";
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.stdout_fd = pipe_fds[1];
+    bool signalled = false;
+    std::chrono::steady_clock::time_point when{};
+    options.inspect = [&](pid_t pid) {
+        signalled = signal_at_syscall_return(pid, SYS_write, 1, -EAGAIN, SIGINT);
+        when = std::chrono::steady_clock::now();
+    };
+    options.timeout_ms = 5000;
+    ProgramRun run = run_program_binary(options);
+    const auto ended = std::chrono::steady_clock::now();
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);
+
+    ASSERT_TRUE(signalled) << "the program never found the pipe full";
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    expect_quick_exit(std::chrono::duration<double, std::milli>(ended - when).count());
 }
 
 // How the reader drains the pipe once it is back: all at once, or a page every 20 ms, so that
