@@ -8,7 +8,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
+.PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
 
 # The program alone (and the files of its package), without the tests, so that running it
 # needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
@@ -22,9 +22,14 @@ run: program
 test:
 	cmake --workflow --preset release
 
-# The program and its manual page under $(PREFIX) (and $(DESTDIR), when set).
+# The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
+# build-run/install_manifest.txt lists what was written, which uninstall removes (the same
+# $(DESTDIR) given again).
 install: program
-	cmake --install build-run --prefix $(PREFIX)
+	cmake --install build-run --prefix $(PREFIX) --strip
+
+uninstall:
+	cmake -P cmake/uninstall.cmake build-run/install_manifest.txt
 
 # The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
 package:
