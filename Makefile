@@ -11,10 +11,17 @@ PREFIX ?= /usr/local
 .PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
 
 # The program alone (and the files of its package), without the tests, so that running it
-# needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
-# which belongs to the program.
+# needs nothing but cmake, ninja and a compiler. Standard output belongs to the program: the
+# first build shows its progress on standard error, between a line before and one after; a
+# later one, which at most rebuilds what changed, says nothing unless it fails.
 program:
-	@cmake --workflow --preset program >/dev/null
+	@if [ -x build-run/tumbrilcoxast ]; then \
+	  log=$$(cmake --workflow --preset program 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; \
+	else \
+	  echo "tumbrilcoxast: building the program in build-run/ (once)..." >&2; \
+	  cmake --workflow --preset program >&2 && \
+	  echo "tumbrilcoxast: built; the program starts." >&2; \
+	fi
 
 run: program
 	@./build-run/tumbrilcoxast
