@@ -2,7 +2,7 @@
 # package carries under /usr/share/doc, all built from the sources so that every build makes
 # the same files.
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The tumbrilcoxast project <tumbrilcoxast@users.noreply.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The tumbrilcoxast project <${tumbril_contact_address}>")
 
 # The copyright in the machine-readable form, its licence text taken from LICENSE: each line
 # indented by one blank, an empty one written as a lone point.
