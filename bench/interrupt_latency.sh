@@ -57,7 +57,7 @@ latency() {  # dialogue, sizes, delay in seconds, label, cpus
       ((++level)) && i=0 worst=0 worst_exit=0  # too short here: every repeat on the larger size
       continue
     fi
-    if [[ $status -ne 130 ]]; then
+    if [[ $status -ne 130 ]]; then  # bash's status of the end by SIGINT
       printf '%-70s not measured: status %d before or without the interrupt\n' \
              "$label" "$status"
       unmeasured=1

@@ -85,7 +85,8 @@ struct InterruptCase {
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status;
+    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status
+        << ", ended by " << c.interrupt.term_signal;
 }
 
 std::vector<InterruptCase> all_cases() {
@@ -158,7 +159,7 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     ProgramRun run = run_signalled_at(moment, dir, interrupt.signal_number);
 
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.term_signal, interrupt.term_signal);
     EXPECT_EQ(run.exit_status, interrupt.exit_status);
     EXPECT_EQ(run.err, interrupt_report(interrupt.event));
     expect_quick_exit(run.ms_from_signal_to_exit);
@@ -255,10 +256,33 @@ TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     options.signal_after = dice_prompt;
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
-    EXPECT_EQ(run.term_signal, 0);
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt);
+}
+
+// Control-C at the terminal reaches a shell's loop and the program it runs together. bash goes
+// on with the loop when its child merely exits, and stops it when the child ended by SIGINT
+// itself: three runs waiting at their first prompt, one SIGINT to the group once the first is
+// under way, and the loop ends with that run's report alone.
+TEST(Interrupts, ControlCStopsAShellLoop) {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+    TempDir dir;
+    RunOptions options;
+    options.program = "/bin/bash";
+    options.arguments = {"-c", "for run in 1 2 3; do \"$0\"; done", program_path()};
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.signal_process_group = true;
+    options.signal_number = SIGINT;
+    options.signal_after = mode_prompt;
+    options.timeout_ms = 10000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out) << "the loop went on";
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
 }
 
 // Standard output and standard error one pipe that nobody reads, full of the echo: flushing
@@ -282,7 +306,8 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
     close(pipe_fds[0]);
 
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     expect_quick_exit(run.ms_from_signal_to_exit);
     std::printf("[ latency  ] one full pipe for output and report: %.1f ms from signal to exit\n",
                 run.ms_from_signal_to_exit);
@@ -316,7 +341,8 @@ TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     reader.join();
     close(pipe_fds[0]);
 
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(run.ms_from_signal_to_exit);
     expect_whole_lines(out, in_the_systematic_echo);
@@ -337,9 +363,9 @@ TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }

@@ -77,6 +77,7 @@ bool drop_permission_override() {
         CPU_SET(one_usable_processor(), &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
     }
+    if (o.signal_process_group) setpgid(0, 0);
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
     if (o.close_standard_error) close(2);
@@ -128,6 +129,8 @@ ProgramRun run_program_binary(const RunOptions& o) {
     signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid == 0) exec_child(o, in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (o.signal_process_group) setpgid(pid, pid);  // before any signal, whoever runs first
+    const pid_t signalled = o.signal_process_group ? -pid : pid;
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -170,7 +173,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
             signal_due = Clock::now() + std::chrono::milliseconds(o.signal_delay_ms);
         }
         if (signal_pending && signal_timed && Clock::now() >= signal_due) {
-            kill(pid, o.signal_number);
+            kill(signalled, o.signal_number);
             signal_sent = Clock::now();
             signal_pending = false;
             sent = true;
@@ -199,12 +202,12 @@ ProgramRun run_program_binary(const RunOptions& o) {
             exited = true;
         }
         if (!exited && run.cut_off) {
-            kill(pid, SIGKILL);
+            kill(signalled, SIGKILL);
             waitpid(pid, &status, 0);
             exited = true;
         }
         if (!exited && ms_since(start) > o.timeout_ms) {
-            kill(pid, SIGKILL);
+            kill(signalled, SIGKILL);
             waitpid(pid, &status, 0);
             run.timed_out = true;
             exited = true;

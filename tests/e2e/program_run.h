@@ -31,6 +31,9 @@ struct RunOptions {
     int signal_number = 0;
     std::string signal_after;
     int signal_delay_ms = 0;
+    // The child leads a process group of its own, and the signal goes to the whole group, as a
+    // terminal sends its interrupt key to the foreground job (a shell and the program it runs).
+    bool signal_process_group = false;
     int timeout_ms = 60000;  // the child is killed after this
     // RLIMIT_FSIZE in bytes (0 for none): by default no run may fill the disk, whatever fault
     // makes it write on.

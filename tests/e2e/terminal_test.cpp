@@ -68,7 +68,8 @@ public:
             return !lines.empty() && lines.back() == line;
         });
     }
-    // The program's exit status once it has ended, or -1 after `seconds`.
+    // The program's exit status as the shell shows it once it has ended (128 + the signal for
+    // an end by a signal), or -1 after `seconds`.
     int exit_status(int seconds = 5) {
         for (int i = 0; i < 100 * seconds; ++i) {
             if (file_exists(status_file_)) {
@@ -161,7 +162,7 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
     Terminal terminal(dir);
     ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
     ASSERT_TRUE(answer_when_shown(terminal, dice_prompt, "C-c"));
-    ASSERT_EQ(terminal.exit_status(), 130);
+    ASSERT_EQ(terminal.exit_status(), 130);  // the end by SIGINT
 
     std::vector<std::string> lines = terminal.screen();
     ASSERT_GE(lines.size(), 6u);  // the banner, two prompt lines and the traceback header
@@ -263,7 +264,7 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
         },
         60));
     terminal.type("C-c");
-    ASSERT_EQ(terminal.exit_status(60), 130);
+    ASSERT_EQ(terminal.exit_status(60), 130);  // the end by SIGINT
 
     std::vector<std::string> lines = terminal.screen();
     EXPECT_FALSE(holds_progress_text(lines));

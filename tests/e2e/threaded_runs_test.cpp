@@ -83,7 +83,7 @@ Outcome run_whole(const std::string& input, const std::string& program, int sign
 
 void expect_same_bytes(const Outcome& got, const Outcome& release) {
     EXPECT_FALSE(got.run.timed_out);
-    EXPECT_EQ(got.run.term_signal, 0);
+    EXPECT_EQ(got.run.term_signal, release.run.term_signal);
     EXPECT_EQ(got.run.exit_status, release.run.exit_status);
     EXPECT_EQ(got.run.err, release.run.err);
     EXPECT_TRUE(got.run.out == release.run.out) << "the console differs from the release build's";
@@ -133,12 +133,12 @@ TEST_P(ThreadedRuns, GiveTheReleaseBuildsBytes) {
 INSTANTIATE_TEST_SUITE_P(WholeRuns, ThreadedRuns, testing::ValuesIn(whole_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ten billion reals, cut short by Ctrl+C while the threads throw: the report and status of the
+// Ten billion reals, cut short by Ctrl+C while the threads throw: the report and end of the
 // interrupt, the answers on the console, the files with their header lines alone.
 TEST(ThreadedRunInterrupted, GivesTheReleaseBuildsBytes) {
     const std::string input = "0\n\n2147483647\n5\n6\n";
     const Outcome release = run_whole(input, RELEASE_BINARY, SIGINT);
-    ASSERT_EQ(release.run.exit_status, 130) << release.run.err;
+    ASSERT_EQ(release.run.term_signal, SIGINT) << release.run.err;
     const Outcome got = run_whole(input, "", SIGINT);
     expect_same_bytes(got, release);
     EXPECT_EQ(got.run.out, statistical_dialogue);
