@@ -33,8 +33,7 @@ struct InterruptSignal {
 
 // The signals that end a run early: the handler, the workers' signal masks and the ending all
 // take them from here. SIGTERM, what kill, timeout and service managers send, ends as the
-// console's interrupts do but with no report, by the signal itself, so that the sender sees it;
-// one that the program was started with ignored stays ignored.
+// console's interrupts do but with no report, by the signal itself, so that the sender sees it.
 constexpr InterruptSignal interrupt_signals[] = {
     {SIGINT, Interrupt::control_c},
     {SIGQUIT, Interrupt::control_break},
@@ -42,10 +41,12 @@ constexpr InterruptSignal interrupt_signals[] = {
     {SIGTERM, std::nullopt},
 };
 
-// A signal without a report that the program inherited as ignored: left as it is.
+// A signal that the program was started with ignored is left so: nohup ignores SIGHUP so that
+// a run outlives its terminal, and a shell starts a background job with SIGINT and SIGQUIT
+// ignored so that the terminal's keys reach the foreground alone.
 bool stays_ignored(const InterruptSignal& s) {
     struct sigaction inherited = {};
-    return !s.report && sigaction(s.signal_number, nullptr, &inherited) == 0 &&
+    return sigaction(s.signal_number, nullptr, &inherited) == 0 &&
            inherited.sa_handler == SIG_IGN;
 }
 

@@ -6,6 +6,7 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -246,7 +247,7 @@ TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     options.input = "1\n";
     options.keep_input_open = true;
     options.directory = dir.path;
-    options.termination_ignored = true;
+    options.ignored_at_start = {SIGTERM};
     options.inspect_after = dice_prompt;
     options.inspect = [](pid_t pid) {
         kill(pid, SIGTERM);
@@ -283,6 +284,57 @@ TEST(Interrupts, ControlCStopsAShellLoop) {
     EXPECT_EQ(run.term_signal, SIGINT);
     EXPECT_EQ(run.out, banner + mode_prompt);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
+}
+
+// Every interrupt signal that the program was started with ignored stays ignored: under nohup
+// (SIGHUP), as a script's background job (SIGINT and SIGQUIT), or with one of them alone. Each
+// ignored one is sent at the dice prompt and changes nothing; the run goes on to the next
+// interrupt, which ends it as usual.
+TEST(Interrupts, InheritedAsIgnoredStayIgnored) {
+    struct IgnoredCase {
+        const char* name;
+        std::vector<int> ignored;
+        Interrupt then;
+    };
+    const Interrupt &control_c = interrupts[0], &control_break = interrupts[1],
+                    &window_close = interrupts[2];
+    const IgnoredCase cases[] = {
+        {"nohup", {SIGHUP}, control_c},
+        {"background job", {SIGINT, SIGQUIT}, window_close},
+        {"SIGINT alone", {SIGINT}, control_break},
+        {"SIGQUIT alone", {SIGQUIT}, control_c},
+        {"all four", {SIGINT, SIGQUIT, SIGHUP, SIGTERM}, control_c},
+    };
+    for (const IgnoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ends = std::find(c.ignored.begin(), c.ignored.end(),
+                                    c.then.signal_number) == c.ignored.end();
+        TempDir dir;
+        RunOptions options;
+        options.input = "1\n";
+        options.keep_input_open = true;
+        options.directory = dir.path;
+        options.ignored_at_start = c.ignored;
+        options.inspect_after = dice_prompt;
+        options.inspect = [&](pid_t pid) {
+            for (int s : c.ignored) kill(pid, s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+        options.signal_number = ends ? c.then.signal_number : SIGKILL;
+        options.signal_after = dice_prompt;
+        options.timeout_ms = 20000;
+        ProgramRun run = run_program_binary(options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt);
+        if (!ends) {  // nothing to interrupt it with: it must still be waiting for the answer
+            EXPECT_EQ(run.term_signal, SIGKILL);
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        EXPECT_EQ(run.term_signal, c.then.term_signal);
+        EXPECT_EQ(run.exit_status, c.then.exit_status);
+        EXPECT_EQ(run.err, interrupt_report(c.then.event));
+    }
 }
 
 // Standard output and standard error one pipe that nobody reads, full of the echo: flushing

@@ -83,7 +83,7 @@ bool drop_permission_override() {
     if (o.close_standard_error) close(2);
     // Default dispositions, whatever the test runner had.
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) signal(s, SIG_DFL);
-    if (o.termination_ignored) signal(SIGTERM, SIG_IGN);
+    for (int s : o.ignored_at_start) signal(s, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

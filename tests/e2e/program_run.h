@@ -22,7 +22,7 @@ struct RunOptions {
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     long stack_limit = 0;          // RLIMIT_STACK in bytes, 0 for none
     long process_limit = 0;        // RLIMIT_NPROC, 0 for none (root is not held to it)
-    bool termination_ignored = false;  // start the program with SIGTERM ignored
+    std::vector<int> ignored_at_start;  // signals the program is started with ignored
     // A limit in bytes on the child's own memory control group, in a private view of the file
     // system (0 for none); exit status 125 when the system allows no such view.
     long memory_group_limit = 0;

@@ -28,8 +28,10 @@ public:
           status_file_(dir.file("exit_status")) {
         write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
         // tmux does not always collect the status of a pane that ends while other servers
-        // run, so a shell keeps it; it ignores the interrupt keys, which the program catches.
-        write_file(dir.file("run.sh"), "trap '' INT QUIT\ncd '" + dir.path + "' && " +
+        // run, so a shell keeps it. The shell catches the interrupt keys and does nothing, so
+        // that it outlives the program to write the status; a caught signal is the default
+        // again in the program, which an ignored one would not be.
+        write_file(dir.file("run.sh"), "trap : INT QUIT\ncd '" + dir.path + "' && " +
                                            launcher + "'" + program_path() +
                                            "'\necho $? > '" + status_file_ + ".part' && mv '" +
                                            status_file_ + ".part' '" + status_file_ + "'\n");

@@ -17,8 +17,8 @@ namespace tumbril::core {
 extern std::atomic<int> pending_interrupt;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Catches the four interrupts (SIGTERM not when it was inherited as ignored); ignores SIGPIPE
-// and SIGXFSZ, so that a closed reader or a file size limit shows up as a failed write.
+// Catches the four interrupts, each but one that the program was started with ignored; ignores
+// SIGPIPE and SIGXFSZ, so that a closed reader or a file size limit shows up as a failed write.
 void install_interrupt_handlers();
 // Adds the signals of the four interrupts to `set`.
 void add_interrupt_signals(sigset_t& set);
