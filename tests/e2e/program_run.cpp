@@ -14,9 +14,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
+#include <stddef.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sstream>
 #include <string_view>
@@ -49,6 +54,32 @@ bool drop_permission_override() {
     for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
     return true;
+}
+
+// A filter that fails every system call that would start a thread: clone3 as unknown, so that
+// the C library falls back on clone, and clone with CLONE_THREAD as out of resources, what the
+// process limit gives. A process that is not root is held to that limit alone; root is not.
+bool refuse_threads() {
+#if defined(__x86_64__)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),  // flags, low half
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
 }
 
 [[noreturn]] void exec_child(const RunOptions& o, int in_read, int out_write, int err_write) {
@@ -89,6 +120,7 @@ bool drop_permission_override() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (o.threads_refused && !refuse_threads()) _exit(125);
     const char* path = o.program.empty() ? program_path() : o.program.c_str();
     std::vector<char*> argv{const_cast<char*>(path)};
     for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -23,6 +23,9 @@ struct RunOptions {
     long stack_limit = 0;          // RLIMIT_STACK in bytes, 0 for none
     long process_limit = 0;        // RLIMIT_NPROC, 0 for none (root is not held to it)
     std::vector<int> ignored_at_start;  // signals the program is started with ignored
+    // The system refuses the program every thread it would start, root or not (x86-64 only:
+    // exit status 125 elsewhere).
+    bool threads_refused = false;
     // A limit in bytes on the child's own memory control group, in a private view of the file
     // system (0 for none); exit status 125 when the system allows no such view.
     long memory_group_limit = 0;

@@ -40,12 +40,16 @@ int thread_count(pid_t pid) {
     return count;
 }
 
-// Looks at the running program until it has a thread besides its own or has ended; true in
-// the first case. The harness waits meanwhile, and the throws write nothing to wait for.
+// The threads of the program before any work: its own and the one that takes the interrupt
+// signals.
+constexpr int threads_before_the_work = 2;
+
+// Looks at the running program until it has a thread besides those or has ended; true in the
+// first case. The harness waits meanwhile, and the throws write nothing to wait for.
 bool saw_threads(pid_t pid) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!has_ended(pid) && std::chrono::steady_clock::now() < give_up) {
-        if (thread_count(pid) > 1) return true;
+        if (thread_count(pid) > threads_before_the_work) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
