@@ -7,11 +7,12 @@
 #include "engine/jump_ahead.h"
 #include "face_stream.h"
 #include "lanes.h"
-#include "lanes_avx2.h"
-#include "lanes_portable.h"
+#include "engine/lane_path.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace tumbril::core;
@@ -32,8 +33,8 @@ void single_step(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces_per_pass));
 }
 
-void lanes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void lanes(benchmark::State& state, const LanePath& path) {
+    if (!lane_path_available(path)) return state.SkipWithError("not on this processor");
     std::vector<int32_t> out(faces_per_pass);
     RandomSource source;
     for (auto _ : state) {
@@ -46,15 +47,18 @@ void lanes(benchmark::State& state, BulkPath path) {
 }  // namespace
 
 BENCHMARK(single_step)->Name("generator/single_step");
-BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("generator/lanes_portable");
-BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("generator/lanes_avx2");
-BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("generator/lanes_avx512");
+const bool lanes_registered = [] {
+    for (const LanePath* path : lane_paths())
+        benchmark::RegisterBenchmark(("generator/lanes_" + std::string(path->name)).c_str(),
+                                     lanes, std::cref(*path));
+    return true;
+}();
 
 namespace {
 
 // One throw of many dice: its highest face and sum through the lanes, per face.
-void throw_extremes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void throw_extremes(benchmark::State& state, const LanePath& path) {
+    if (!lane_path_available(path)) return state.SkipWithError("not on this processor");
     RandomSource source;
     constexpr int64_t dice = 1 << 20;
     for (auto _ : state) benchmark::DoNotOptimize(faces_extremes(path, source, dice, 1.0));
@@ -63,6 +67,9 @@ void throw_extremes(benchmark::State& state, BulkPath path) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(throw_extremes, portable, BulkPath::portable)->Name("extremes/portable");
-BENCHMARK_CAPTURE(throw_extremes, avx2, BulkPath::avx2)->Name("extremes/avx2");
-BENCHMARK_CAPTURE(throw_extremes, avx512, BulkPath::avx512)->Name("extremes/avx512");
+const bool extremes_registered = [] {
+    for (const LanePath* path : lane_paths())
+        benchmark::RegisterBenchmark(("extremes/" + std::string(path->name)).c_str(),
+                                     throw_extremes, std::cref(*path));
+    return true;
+}();

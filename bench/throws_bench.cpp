@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 using namespace tumbril::core;
 using namespace tumbril::engine;
@@ -32,8 +34,8 @@ void literal_loop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }
 
-void lanes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void lanes(benchmark::State& state, const LanePath& path) {
+    if (!lane_path_available(path)) return state.SkipWithError("not on this processor");
     EngineFixture e(Mode::statistical, static_cast<int32_t>(state.range(0)),
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
@@ -55,6 +57,11 @@ void shapes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(literal_loop)->Name("throws/literal")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("throws/lanes_portable")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("throws/lanes_avx2")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("throws/lanes_avx512")->Apply(shapes);
+// One benchmark for every path of the table.
+const bool lanes_registered = [] {
+    for (const LanePath* path : lane_paths())
+        benchmark::RegisterBenchmark(("throws/lanes_" + std::string(path->name)).c_str(), lanes,
+                                     std::cref(*path))
+            ->Apply(shapes);
+    return true;
+}();

@@ -60,7 +60,7 @@ void write_banner(core::Destination& console) {
 
 }  // namespace
 
-int run_program(int argument_count, char** arguments) {
+int run_program(int argument_count, char** arguments, engine::LanePaths lane_paths) {
     set_floating_point_mode();
     set_allocator_mode();
     hold_closed_standard_streams();
@@ -78,7 +78,8 @@ int run_program(int argument_count, char** arguments) {
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
     // Tests and benchmarks name the lanes to use; the results are the same on every path.
-    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
+    const engine::LanePath& lanes =
+        engine::lane_path_named(lane_paths, std::getenv("TUMBRILCOXAST_LANES"));
     engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
     files.write(settings, trial_engine.run());
 

@@ -17,7 +17,7 @@ namespace tumbril::engine {
 namespace {
 
 struct DiceWork {
-    BulkPath path;
+    const LanePath& path;
     RandomSource start;
     int64_t dice;
     double faces;
@@ -38,7 +38,7 @@ void dice_share(void* argument, int) {
 }  // namespace
 
 void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                         int32_t dice, int threads, BulkPath path) {
+                         int32_t dice, int threads, const LanePath& path) {
     const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = context.random;

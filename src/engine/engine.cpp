@@ -18,7 +18,7 @@ RandomSource seeded(const RunSettings& settings) {
 }  // namespace
 
 Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
-               core::Destination& console, int thread_limit, BulkPath lanes)
+               core::Destination& console, int thread_limit, const LanePath& lanes)
     : settings_(settings),
       tables_(allocate_run_tables(settings_, budget)),
       random_(seeded(settings_)),

@@ -1,23 +1,16 @@
 // The lanes' faces, one by one, for the tests and benchmarks.
 #include "face_stream.h"
 
-#include "lanes_avx2.h"
-#include "lanes_avx512.h"
-#include "lanes_portable.h"
 
 namespace tumbril::engine {
 
-void lane_faces(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx512) return lane_faces_avx512(lanes, steps, faces, out);
-    if (path == BulkPath::avx2) return lane_faces_avx2(lanes, steps, faces, out);
-#endif
-    (void)path;
-    lane_faces_portable(lanes, steps, faces, out);
+void lane_faces(const LanePath& path, LaneStates& lanes, int64_t steps, double faces,
+                int32_t* out) {
+    path.kernels.faces(lanes, steps, faces, out);
 }
 
-void bulk_faces(BulkPath path, RandomSource& source, int32_t* out, size_t count, double faces) {
-    const int lane_count = lanes_of(path);
+void bulk_faces(const LanePath& path, RandomSource& source, int32_t* out, size_t count, double faces) {
+    const int lane_count = path.lane_count;
     const size_t per_lane = count / static_cast<size_t>(lane_count);
     if (per_lane > 0) {
         LaneStates lanes = lane_starts(source, per_lane, lane_count);

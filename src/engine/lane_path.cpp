@@ -1,45 +1,48 @@
-// Choosing the lanes' implementation: what the processor runs, and the paths by name.
+// The table of the lanes' paths, and the choice between them. The rows are the targets' own
+// (lane_targets.h); nothing else lists them.
 #include "engine/lane_path.h"
 
-#include "lanes_avx512.h"
+#include "lane_targets.h"
+#include "lanes.h"
 
 #include <cstring>
 
 namespace tumbril::engine {
 
-bool bulk_path_available(BulkPath path) {
-    if (path == BulkPath::portable) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx512) return avx512_lanes_supported();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+namespace {
+
+constexpr const LanePath* program_paths[] = {
+#if defined(__x86_64__)
+    &avx512::path,
+    &avx2::path,
 #endif
+    &portable::path,
+};
+
+}  // namespace
+
+LanePaths lane_paths() { return program_paths; }
+
+bool lane_path_available(const LanePath& path) { return path.available(); }
+
+const LanePath& best_lane_path(LanePaths paths) {
+    for (const LanePath* path : paths)
+        if (path->available()) return *path;
+    return portable::path;
 }
 
-BulkPath best_bulk_path() {
-    static const BulkPath best = bulk_path_available(BulkPath::avx512) ? BulkPath::avx512
-                                 : bulk_path_available(BulkPath::avx2) ? BulkPath::avx2
-                                                                       : BulkPath::portable;
-    return best;
-}
-
-const char* bulk_path_name(BulkPath path) {
-    switch (path) {
-    case BulkPath::portable: return "portable";
-    case BulkPath::avx2: return "avx2";
-    case BulkPath::avx512: return "avx512";
-    }
-    return "";
-}
-
-BulkPath bulk_path_named(const char* name) {
+const LanePath& lane_path_named(LanePaths paths, const char* name) {
     if (name != nullptr) {
-        for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512})
-            if (std::strcmp(name, bulk_path_name(path)) == 0 && bulk_path_available(path))
-                return path;
+        for (const LanePath* path : paths)
+            if (std::strcmp(name, path->name) == 0 && path->available()) return *path;
     }
-    return best_bulk_path();
+    return best_lane_path(paths);
+}
+
+const char* lane_path_name(const LanePath& path) { return path.name; }
+
+const LanePath& lane_path_for_faces(const LanePath& path, bool floor_plus_one) {
+    return floor_plus_one || !path.floor_plus_one ? path : portable::path;
 }
 
 }  // namespace tumbril::engine

@@ -1,10 +1,7 @@
-// The lanes' starts along the sequence, and each call on the path it names.
+// The lanes' starts along the sequence.
 #include "lanes.h"
 
 #include "engine/jump_ahead.h"
-#include "lanes_avx2.h"
-#include "lanes_avx512.h"
-#include "lanes_portable.h"
 
 namespace tumbril::engine {
 
@@ -24,26 +21,6 @@ LaneStates lane_starts(RandomSource source, uint64_t stride, int count) {
 
 RandomSource lane_state(const LaneStates& lanes, int lane) {
     return RandomSource{lanes.s1[lane], lanes.s2[lane]};
-}
-
-void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                   int64_t* sum) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx512) return lane_extremes_avx512(lanes, steps, faces, highest, sum);
-    if (path == BulkPath::avx2) return lane_extremes_avx2(lanes, steps, faces, highest, sum);
-#endif
-    (void)path;
-    lane_extremes_portable(lanes, steps, faces, highest, sum);
-}
-
-void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx512) return lane_throws_avx512(lanes, throws, dice, faces, tally);
-    if (path == BulkPath::avx2) return lane_throws_avx2(lanes, throws, dice, faces, tally);
-#endif
-    (void)path;
-    lane_throws_portable(lanes, throws, dice, faces, tally);
 }
 
 }  // namespace tumbril::engine

@@ -21,16 +21,8 @@
 
 namespace tumbril::engine {
 
-// Lanes of each path: sixteen for the portable and AVX2 ones, thirty-two for AVX-512 (four
-// vectors of eight per component, as AVX2 has four of four).
-constexpr int portable_lanes = 16;
-constexpr int avx2_lanes = 16;
-constexpr int avx512_lanes = 32;
+// The most lanes of any path (AVX-512's thirty-two), the room of every lane table.
 constexpr int most_lanes = 32;
-constexpr int lanes_of(BulkPath path) {
-    return path == BulkPath::avx512 ? avx512_lanes : path == BulkPath::avx2 ? avx2_lanes
-                                                                           : portable_lanes;
-}
 
 // The state of every lane; the first `count` are in use.
 struct LaneStates {
@@ -66,49 +58,64 @@ struct LaneTally {
     CountTable second;
 };
 
-// The time between two looks at the interrupt flag (core::reals_between_looks, stated in reals
-// of the AVX2 lanes) in each path's own reals: the portable lanes take some four times as long
-// a real, the AVX-512 ones about half as long.
-constexpr int64_t reals_between_looks(BulkPath path) {
-    return path == BulkPath::portable ? core::reals_between_looks / 4
-           : path == BulkPath::avx512 ? core::reals_between_looks * 2
-                                      : core::reals_between_looks;
-}
+// The kernels of one path, over its lane_count lanes.
+struct LaneKernels {
+    // Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
+    void (*faces)(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
+    // Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l]
+    // get the largest face and the sum of the faces of lane l.
+    void (*extremes)(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+                     int64_t* sum);
+    // Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
+    // Looks at the interrupt flag every lane_steps_between_looks dice, and returns at once
+    // when it is up (the lanes and counts are then of no use: the caller stops too).
+    void (*throws)(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                   const LaneTally& tally);
+};
+
+// One path of the lanes: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,
+// how often it looks at the interrupt flag, whether it needs face_is_floor_plus_one, whether
+// this processor runs it, and its kernels. One row per path, in the table of lane_paths().
+struct LanePath {
+    const char* name;
+    int lane_count;
+    // core::reals_between_looks is stated in reals of the AVX2 lanes; each path turns that
+    // time into its own reals (the portable lanes take some four times as long a real).
+    int64_t reals_between_looks;
+    // The kernels form each face as floor(u * F) + 1, the same face only where
+    // face_is_floor_plus_one(F); otherwise a run takes the exact path.
+    bool floor_plus_one;
+    bool (*available)();
+    LaneKernels kernels;
+};
+
 // Steps (dice) each lane of the path takes between two looks.
-constexpr int64_t lane_steps_between_looks(BulkPath path) {
-    return reals_between_looks(path) / lanes_of(path);
+constexpr int64_t lane_steps_between_looks(const LanePath& path) {
+    return path.reals_between_looks / path.lane_count;
 }
 // The same where every count waits for memory, in tables beyond the caches: the memory sets
 // the pace there, the same reals on every path.
-constexpr int64_t lane_steps_between_looks_beyond_caches(BulkPath path) {
-    return core::reals_between_looks_beyond_caches / lanes_of(path);
+constexpr int64_t lane_steps_between_looks_beyond_caches(const LanePath& path) {
+    return core::reals_between_looks_beyond_caches / path.lane_count;
 }
 // Every path's cadence is whole steps of all its lanes, and the extremes' sums stay exact in
 // a double for chunks of that many steps.
-constexpr bool cadence_fits(BulkPath path) {
-    return lanes_of(path) <= most_lanes &&
-           lane_steps_between_looks(path) * lanes_of(path) == reals_between_looks(path) &&
-           lane_steps_between_looks_beyond_caches(path) * lanes_of(path) ==
+constexpr bool cadence_fits(const LanePath& path) {
+    return path.lane_count <= most_lanes &&
+           lane_steps_between_looks(path) * path.lane_count == path.reals_between_looks &&
+           lane_steps_between_looks_beyond_caches(path) * path.lane_count ==
                core::reals_between_looks_beyond_caches &&
            lane_steps_between_looks(path) <= int64_t{1} << 16;
 }
-static_assert(cadence_fits(BulkPath::portable) && cadence_fits(BulkPath::avx2) &&
-              cadence_fits(BulkPath::avx512));
+
+// The path a run with these faces takes on `path`: the path itself, or the exact one where
+// the path's faces would not be exact (face_is_floor_plus_one false).
+const LanePath& lane_path_for_faces(const LanePath& path, bool floor_plus_one);
 
 // `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
 LaneStates lane_starts(RandomSource source, uint64_t stride, int count);
 // The state of one lane.
 RandomSource lane_state(const LaneStates& lanes, int lane);
-
-// Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l] get
-// the largest face and the sum of the faces of lane l.
-void lane_extremes(BulkPath path, LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                   int64_t* sum);
-// Each lane makes `throws` throws of `dice` dice (at least 1), each counted in `tally`.
-// Looks at the interrupt flag every lane_steps_between_looks(path) dice, and returns at once
-// when it is up (the lanes and counts are then of no use: the caller stops too).
-void lane_throws(BulkPath path, LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally);
 
 }  // namespace tumbril::engine
 

@@ -7,23 +7,24 @@
 // (m prime, s and a below m) is at least 1 / m > 2^-31 away from every integer; so
 // r = p - q * m is exact and is the new state, 1 .. m - 1. The chain from one state to the
 // next is four operations long and nothing needs correcting afterwards.
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 #include "core/interrupts.h"
 #include "lane_shapes.h"
-#include "lanes_avx2.h"
+#include "lane_targets.h"
 
 #include <algorithm>
 #include <immintrin.h>
 
-namespace tumbril::engine {
+namespace tumbril::engine::avx2 {
 
 #define TUMBRIL_AVX2 __attribute__((target("avx2")))
 #define TUMBRIL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace {
 
-constexpr int lane_count = avx2_lanes;
+constexpr int lane_count = 16;
+constexpr int64_t reals_between_looks = core::reals_between_looks;
 
 struct Constants {
     __m256d a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
@@ -100,7 +101,7 @@ TUMBRIL_AVX2_INLINE __m128i step_group(VectorLanes& v, int g, const Constants& k
 
 }  // namespace
 
-TUMBRIL_AVX2 void lane_faces_avx2(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
+TUMBRIL_AVX2 void lane_faces(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
     int64_t j = 0;
@@ -277,7 +278,7 @@ TUMBRIL_AVX2_INLINE bool two_group_throws(__m256d& a1, __m256d& a2, __m256d& b1,
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
         throw_die(b1, b2, hb, sb, k);
-        if (++dice_since_check == lane_steps_between_looks(BulkPath::avx2)) {
+        if (++dice_since_check == reals_between_looks / lane_count) {
             dice_since_check = 0;
             if (core::interrupt_pending()) return false;
         }
@@ -347,7 +348,7 @@ TUMBRIL_AVX2_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t 
 
 }  // namespace
 
-TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double faces,
+TUMBRIL_AVX2 void lane_extremes(LaneStates& lanes, int64_t steps, double faces,
                                      int32_t* highest, int64_t* sum) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
@@ -374,7 +375,7 @@ TUMBRIL_AVX2 void lane_extremes_avx2(LaneStates& lanes, int64_t steps, double fa
     store(v, lanes);
 }
 
-TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+TUMBRIL_AVX2 void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                                    const LaneTally& tally) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
@@ -399,6 +400,12 @@ TUMBRIL_AVX2 void lane_throws_avx2(LaneStates& lanes, int64_t throws, int32_t di
     store(v, lanes);
 }
 
-}  // namespace tumbril::engine
+bool available() { return __builtin_cpu_supports("avx2"); }
+
+constexpr LanePath path{"avx2", lane_count, reals_between_looks, true, available,
+                        {lane_faces, lane_extremes, lane_throws}};
+static_assert(cadence_fits(path));
+
+}  // namespace tumbril::engine::avx2
 
 #endif

@@ -4,8 +4,16 @@
 // AVX-512F has fused forms of its own, and the whole project builds with -ffp-contract=off and
 // calls no fused intrinsic, so none is formed. Chosen at run time where the processor has
 // every extension named below.
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
+#if defined(TUMBRIL_EMULATED_AVX512)
+// The test programs' copy: every intrinsic below emulated in plain code, no target attribute.
+#include "emulated_avx512.h"
+#define TUMBRIL_AVX512_NAMESPACE avx512_emulated
+#define TUMBRIL_AVX512
+#define TUMBRIL_AVX512_INLINE __attribute__((always_inline)) inline
+#define TUMBRIL_AVX512_LOOP __attribute__((noinline))
+#else
 // The compiler's AVX-512 intrinsics fill their unused mask operand with an undefined
 // vector, which it then warns about wherever they are inlined; the warning is about the
 // header alone, so it is silenced there.
@@ -16,30 +24,28 @@
 #endif
 #include <immintrin.h>
 #pragma GCC diagnostic pop
-
-#include "core/interrupts.h"
-#include "lane_shapes.h"
-#include "lanes_avx512.h"
-
-#include <algorithm>
-
-namespace tumbril::engine {
-
+#define TUMBRIL_AVX512_NAMESPACE avx512
 #define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
 #define TUMBRIL_AVX512 __attribute__((target(TUMBRIL_AVX512_TARGET)))
 #define TUMBRIL_AVX512_INLINE __attribute__((target(TUMBRIL_AVX512_TARGET), always_inline)) inline
 // The loops over the throws, one a shape of the counts, each with a frame of its own: inlined
 // together, their frames would add up (beyond a worker's stack in an unoptimised build).
 #define TUMBRIL_AVX512_LOOP __attribute__((target(TUMBRIL_AVX512_TARGET), noinline))
+#endif
 
-bool avx512_lanes_supported() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl");
-}
+#include "core/interrupts.h"
+#include "lane_shapes.h"
+#include "lane_targets.h"
+
+#include <algorithm>
+
+namespace tumbril::engine::TUMBRIL_AVX512_NAMESPACE {
 
 namespace {
 
-constexpr int lane_count = avx512_lanes;
+constexpr int lane_count = 32;
+// Thirty-two lanes take about half as long a real as the AVX2 lanes.
+constexpr int64_t reals_between_looks = core::reals_between_looks * 2;
 constexpr int groups = lane_count / 8;
 
 struct Constants {
@@ -136,7 +142,7 @@ TUMBRIL_AVX512_INLINE void transpose8(__m256i* r) {
 
 }  // namespace
 
-TUMBRIL_AVX512 void lane_faces_avx512(LaneStates& lanes, int64_t steps, double faces,
+TUMBRIL_AVX512 void lane_faces(LaneStates& lanes, int64_t steps, double faces,
                                       int32_t* out) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
@@ -358,7 +364,7 @@ TUMBRIL_AVX512_INLINE bool two_group_throws(__m512d& a1, __m512d& a2, __m512d& b
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
         throw_die(b1, b2, hb, sb, k);
-        if (++dice_since_check == lane_steps_between_looks(BulkPath::avx512)) {
+        if (++dice_since_check == reals_between_looks / lane_count) {
             dice_since_check = 0;
             if (core::interrupt_pending()) return false;
         }
@@ -423,7 +429,7 @@ TUMBRIL_AVX512_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_
 
 }  // namespace
 
-TUMBRIL_AVX512 void lane_extremes_avx512(LaneStates& lanes, int64_t steps, double faces,
+TUMBRIL_AVX512 void lane_extremes(LaneStates& lanes, int64_t steps, double faces,
                                          int32_t* highest, int64_t* sum) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
@@ -449,7 +455,7 @@ TUMBRIL_AVX512 void lane_extremes_avx512(LaneStates& lanes, int64_t steps, doubl
     store(v, lanes);
 }
 
-TUMBRIL_AVX512 void lane_throws_avx512(LaneStates& lanes, int64_t throws, int32_t dice,
+TUMBRIL_AVX512 void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice,
                                        double faces, const LaneTally& tally) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
@@ -473,6 +479,22 @@ TUMBRIL_AVX512 void lane_throws_avx512(LaneStates& lanes, int64_t throws, int32_
     store(v, lanes);
 }
 
-}  // namespace tumbril::engine
+// Every extension the kernels are compiled for; the emulation runs on any x86-64 processor.
+bool available() {
+#if defined(TUMBRIL_EMULATED_AVX512)
+    return true;
+#else
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+#endif
+}
+
+#define TUMBRIL_STRING(name) #name
+#define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
+constexpr LanePath path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count, reals_between_looks,
+                        true, available, {lane_faces, lane_extremes, lane_throws}};
+static_assert(cadence_fits(path));
+
+}  // namespace tumbril::engine::TUMBRIL_AVX512_NAMESPACE
 
 #endif

@@ -25,8 +25,8 @@ int threads_for(const TrialContext& context, int64_t reals) {
 }  // namespace
 
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, BulkPath path) {
-    if (!context.floor_plus_one) path = BulkPath::portable;  // a face the vector lanes would miss
+                                    int64_t throws, const LanePath& lanes) {
+    const LanePath& path = lane_path_for_faces(lanes, context.floor_plus_one);
     const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
     const int32_t dice = context.settings.dice_count;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0

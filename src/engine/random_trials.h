@@ -16,7 +16,7 @@ namespace tumbril::engine {
 // many random_throw calls, whatever the number of threads. The throw itself is left undefined.
 // An interrupt cuts it short; the caller then reports.
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, BulkPath path);
+                                    int64_t throws, const LanePath& lanes);
 
 }  // namespace tumbril::engine
 

@@ -30,7 +30,7 @@ namespace {
 constexpr size_t entries_within_caches = size_t{1} << 18;
 
 struct RangeWork {
-    BulkPath path;
+    const LanePath& path;
     int64_t lane_chunk;
     RandomSource start;
     int64_t throws;
@@ -55,9 +55,9 @@ double share_done(const RangeWork& w, double own) {
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 // `shown` is the work of the main thread, which shows the progress line between its chunks;
 // the workers have none.
-void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
+void throw_range(const LanePath& path, RandomSource source, int64_t throws, int32_t dice, double faces,
                  const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
-    const int lane_count = lanes_of(path);
+    const int lane_count = path.lane_count;
     const int64_t range = throws;
     const auto show_progress = [&](int64_t reals) {
         if (shown != nullptr && core::progress_line_due(reals))
@@ -68,7 +68,7 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice), lane_count);
-        lane_throws(path, lanes, per_lane, dice, faces, tally);
+        path.kernels.throws(lanes, per_lane, dice, faces, tally);
         if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
@@ -97,7 +97,7 @@ void throw_share(void* argument, int thread) {
 }  // namespace
 
 void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, BulkPath path) {
+                           int32_t dice, int threads, const LanePath& path) {
     Counting c = counting_for(t, dice, threads);
     const int ready = prepare_scratch(context.scratch, context.budget, threads, c);
     if (ready < threads) {
@@ -122,7 +122,7 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
                    tallies.data()};
     core::run_jobs(threads, throw_share, &work, context.budget, context.job_stack);
     core::check_interrupt();
-    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
+    for (const LaneTally& tally : tallies) merge(c, tally, t, path.lane_count);
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {

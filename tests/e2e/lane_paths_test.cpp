@@ -1,6 +1,8 @@
 // Whole statistical runs on every implementation of the lanes, chosen by name, on all the
 // processors the tests may use and on one: the same bytes on the console and in both files.
-// A name the processor has no path for falls back to its best one, so every name runs here.
+// A name the processor has no path for falls back to its best one, so every name runs here;
+// on x86-64 the AVX-512 kernels run as well, over their emulation, in a test build of the
+// program that has them as one more path.
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +39,25 @@ constexpr Shape shapes[] = {
 
 void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.what; }
 
-RunWithFiles run_on(const Shape& shape, const std::string& lanes, bool one_processor) {
+// Every path by name, through the program or, for the emulated one, the test build.
+struct Named {
+    const char* lanes;
+    const char* program;  // null for the program under test
+};
+constexpr Named paths[] = {
+    {"portable", nullptr},
+    {"avx2", nullptr},
+    {"avx512", nullptr},
+    {"other", nullptr},
+#if defined(EMULATED_LANES_BINARY)
+    {"avx512_emulated", EMULATED_LANES_BINARY},
+#endif
+};
+
+RunWithFiles run_on(const Shape& shape, const std::string& lanes, bool one_processor,
+                    const char* program = nullptr) {
     RunOptions options;
+    if (program != nullptr) options.program = program;
     options.environment = {"TUMBRILCOXAST_LANES=" + lanes};
     options.one_processor = one_processor;
     return run_with_files(shape.input, options);
@@ -54,11 +73,11 @@ TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
     EXPECT_EQ(expected.run.exit_status, 0);
     EXPECT_EQ(expected.run.err, "");
     EXPECT_NE(expected.at_least, "");
-    for (const char* lanes : {"portable", "avx2", "avx512", "other"}) {
+    for (const Named& path : paths) {
         for (bool one_processor : {false, true}) {
-            const RunWithFiles got = run_on(shape, lanes, one_processor);
+            const RunWithFiles got = run_on(shape, path.lanes, one_processor, path.program);
             const std::string where =
-                std::string(lanes) + (one_processor ? ", one processor" : ", threads");
+                std::string(path.lanes) + (one_processor ? ", one processor" : ", threads");
             EXPECT_EQ(got.run.exit_status, expected.run.exit_status) << where;
             EXPECT_EQ(got.run.err, expected.run.err) << where;
             EXPECT_EQ(got.run.out, expected.run.out) << where;

@@ -44,7 +44,7 @@ struct TrialContext {
     int thread_limit = 1;
     // The lanes' implementation for the throws, chosen by the engine's maker; the results are
     // the same on every path.
-    BulkPath lanes = BulkPath::portable;
+    const LanePath& lanes;
     int64_t reals_per_thread = default_reals_per_thread;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
     // Whether the fastest lanes, which count faces less one, may take these faces.
