@@ -5,8 +5,8 @@
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "engine/jump_ahead.h"
-#include "face_stream.h"
-#include "lanes.h"
+#include "lanes/face_stream.h"
+#include "lanes/lanes.h"
 #include "engine/lane_path.h"
 
 #include <benchmark/benchmark.h>

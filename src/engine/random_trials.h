@@ -5,7 +5,7 @@
 
 #include "engine/trial_loop.h"
 #include "highest_die_counts.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #define TUMBRIL_ENGINE_THROW_EXTREMES_H
 
 #include "engine/random_source.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <algorithm>
 #include <cstdint>

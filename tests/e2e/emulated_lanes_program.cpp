@@ -2,7 +2,7 @@
 // emulation of their intrinsics, which any x86-64 processor runs. For the tests only.
 #include "driver/run.h"
 #include "engine/lane_path.h"
-#include "lane_targets.h"
+#include "lanes/targets.h"
 
 #include <vector>
 

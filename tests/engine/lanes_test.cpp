@@ -2,8 +2,8 @@
 // every implementation this processor runs.
 #include "engine_fixture.h"
 #include "engine/jump_ahead.h"
-#include "face_stream.h"
-#include "lanes.h"
+#include "lanes/face_stream.h"
+#include "lanes/lanes.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>

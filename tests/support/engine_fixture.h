@@ -15,8 +15,8 @@
 #include "engine/trial_loop.h"
 #include "engine/jump_ahead.h"
 #include "highest_die_counts.h"
-#include "lane_targets.h"
-#include "lanes.h"
+#include "lanes/targets.h"
+#include "lanes/lanes.h"
 #include "random_trials.h"
 
 #include <utility>

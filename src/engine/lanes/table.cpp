@@ -2,7 +2,7 @@
 // (lane_targets.h); nothing else lists them.
 #include "engine/lane_path.h"
 
-#include "lane_targets.h"
+#include "targets.h"
 #include "lanes.h"
 
 #include <cstring>

@@ -10,8 +10,8 @@
 #if defined(__x86_64__)
 
 #include "core/interrupts.h"
-#include "lane_shapes.h"
-#include "lane_targets.h"
+#include "shapes.h"
+#include "targets.h"
 
 #include <algorithm>
 #include <immintrin.h>

@@ -2,8 +2,8 @@
 // SIMDe's emulation under the intrinsics' own names, and what it lacks written here. Every
 // function honours every immediate it is given or refuses it at compile time, so that an
 // emulation cannot pass a kernel whose immediate is wrong. x86-64 only. Internal to the engine.
-#ifndef TUMBRIL_ENGINE_EMULATED_AVX512_H
-#define TUMBRIL_ENGINE_EMULATED_AVX512_H
+#ifndef TUMBRIL_ENGINE_LANES_EMULATED_AVX512_H
+#define TUMBRIL_ENGINE_LANES_EMULATED_AVX512_H
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #pragma GCC diagnostic push

@@ -34,8 +34,8 @@
 #endif
 
 #include "core/interrupts.h"
-#include "lane_shapes.h"
-#include "lane_targets.h"
+#include "shapes.h"
+#include "targets.h"
 
 #include <algorithm>
 

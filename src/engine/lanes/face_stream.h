@@ -1,8 +1,8 @@
 // For the tests and benchmarks only: the faces the lanes draw, one by one, by which the lanes'
 // steps are tested face for face against the single-step generator. No run of the program
 // stores its faces.
-#ifndef TUMBRIL_ENGINE_FACE_STREAM_H
-#define TUMBRIL_ENGINE_FACE_STREAM_H
+#ifndef TUMBRIL_ENGINE_LANES_FACE_STREAM_H
+#define TUMBRIL_ENGINE_LANES_FACE_STREAM_H
 
 #include "engine/random_source.h"
 #include "lanes.h"

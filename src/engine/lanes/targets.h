@@ -1,7 +1,7 @@
 // The rows of the lanes' paths, one a target file, each in a namespace of the target's own.
 // Internal to the engine.
-#ifndef TUMBRIL_ENGINE_LANE_TARGETS_H
-#define TUMBRIL_ENGINE_LANE_TARGETS_H
+#ifndef TUMBRIL_ENGINE_LANES_TARGETS_H
+#define TUMBRIL_ENGINE_LANES_TARGETS_H
 
 #include "lanes.h"
 

@@ -1,6 +1,6 @@
 // The lanes in plain C++, for processors without AVX2: integer steps, one lane after another.
 #include "core/interrupts.h"
-#include "lane_targets.h"
+#include "targets.h"
 
 namespace tumbril::engine::portable {
 
