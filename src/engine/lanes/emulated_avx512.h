@@ -6,13 +6,7 @@
 #define TUMBRIL_ENGINE_LANES_EMULATED_AVX512_H
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include <simde/x86/avx512.h>
-#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstdint>
