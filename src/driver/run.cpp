@@ -78,9 +78,9 @@ int run_program(int argument_count, char** arguments, engine::LanePaths lane_pat
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
     // Tests and benchmarks name the lanes to use; the results are the same on every path.
-    const engine::LanePath& lanes =
+    const engine::LanePath& lane_path =
         engine::lane_path_named(lane_paths, std::getenv("TUMBRILCOXAST_LANES"));
-    engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
+    engine::Engine trial_engine(settings, budget, console.output, threads, lane_path);
     files.write(settings, trial_engine.run());
 
     console.output.close();

@@ -13,7 +13,7 @@ namespace tumbril::engine {
 // `throws` throws of `dice` dice from the context's random source (left as it was), on up to
 // `threads` threads, counted into `t`.
 void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, const LanePath& path);
+                           int32_t dice, int threads, const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 

@@ -1,4 +1,4 @@
-// Whole statistical runs on every implementation of the lanes, chosen by name, on all the
+// Whole statistical runs on every lane path, chosen by name, on all the
 // processors the tests may use and on one: the same bytes on the console and in both files.
 // A name the processor has no path for falls back to its best one, so every name runs here;
 // on x86-64 the AVX-512 kernels run as well, over their emulation, in a test build of the

@@ -115,9 +115,9 @@ TUMBRIL_LANES_INLINE void one_die_throws(VectorLanes& v, int64_t throws, const C
 
 bool available() { return __builtin_cpu_supports("avx2"); }
 
-constexpr LanePath path{"avx2", lane_count, reals_between_looks, true, available,
-                        {lane_faces, lane_extremes, lane_throws}};
-static_assert(cadence_fits(path) && path.lane_count == 16);
+constexpr LanePath lane_path{"avx2", lane_count, reals_between_looks, true, available,
+                             {lane_faces, lane_extremes, lane_throws}};
+static_assert(cadence_fits(lane_path) && lane_path.lane_count == 16);
 
 }  // namespace tumbril::engine::avx2
 

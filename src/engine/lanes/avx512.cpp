@@ -198,9 +198,10 @@ bool available() {
 
 #define TUMBRIL_STRING(name) #name
 #define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
-constexpr LanePath path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count, reals_between_looks,
-                        true, available, {lane_faces, lane_extremes, lane_throws}};
-static_assert(cadence_fits(path) && path.lane_count == 32);
+constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count,
+                             reals_between_looks, true, available,
+                             {lane_faces, lane_extremes, lane_throws}};
+static_assert(cadence_fits(lane_path) && lane_path.lane_count == 32);
 
 }  // namespace tumbril::engine::TUMBRIL_AVX512_NAMESPACE
 

@@ -73,7 +73,7 @@ struct LaneKernels {
                    const LaneTally& tally);
 };
 
-// One path of the lanes: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,
+// One lane path: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,
 // how often it looks at the interrupt flag, whether it needs face_is_floor_plus_one, whether
 // this processor runs it, and its kernels. One row per path, in the table of lane_paths().
 struct LanePath {
@@ -90,27 +90,27 @@ struct LanePath {
 };
 
 // Steps (dice) each lane of the path takes between two looks.
-constexpr int64_t lane_steps_between_looks(const LanePath& path) {
-    return path.reals_between_looks / path.lane_count;
+constexpr int64_t lane_steps_between_looks(const LanePath& lane_path) {
+    return lane_path.reals_between_looks / lane_path.lane_count;
 }
 // The same where every count waits for memory, in tables beyond the caches: the memory sets
 // the pace there, the same reals on every path.
-constexpr int64_t lane_steps_between_looks_beyond_caches(const LanePath& path) {
-    return core::reals_between_looks_beyond_caches / path.lane_count;
+constexpr int64_t lane_steps_between_looks_beyond_caches(const LanePath& lane_path) {
+    return core::reals_between_looks_beyond_caches / lane_path.lane_count;
 }
 // Every path's cadence is whole steps of all its lanes, and the extremes' sums stay exact in
 // a double for chunks of that many steps.
-constexpr bool cadence_fits(const LanePath& path) {
-    return path.lane_count <= most_lanes &&
-           lane_steps_between_looks(path) * path.lane_count == path.reals_between_looks &&
-           lane_steps_between_looks_beyond_caches(path) * path.lane_count ==
+constexpr bool cadence_fits(const LanePath& lane_path) {
+    return lane_path.lane_count <= most_lanes &&
+           lane_steps_between_looks(lane_path) * lane_path.lane_count == lane_path.reals_between_looks &&
+           lane_steps_between_looks_beyond_caches(lane_path) * lane_path.lane_count ==
                core::reals_between_looks_beyond_caches &&
-           lane_steps_between_looks(path) <= int64_t{1} << 16;
+           lane_steps_between_looks(lane_path) <= int64_t{1} << 16;
 }
 
 // The path a run with these faces takes on `path`: the path itself, or the exact one where
 // the path's faces would not be exact (face_is_floor_plus_one false).
-const LanePath& lane_path_for_faces(const LanePath& path, bool floor_plus_one);
+const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one);
 
 // `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
 LaneStates lane_starts(RandomSource source, uint64_t stride, int count);

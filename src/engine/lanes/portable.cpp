@@ -121,8 +121,8 @@ void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
 
 }  // namespace
 
-constexpr LanePath path{"portable", lane_count, reals_between_looks, false,
-                        [] { return true; }, {lane_faces, lane_extremes, lane_throws}};
-static_assert(cadence_fits(path));
+constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false,
+                             [] { return true; }, {lane_faces, lane_extremes, lane_throws}};
+static_assert(cadence_fits(lane_path));
 
 }  // namespace tumbril::engine::portable

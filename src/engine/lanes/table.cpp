@@ -1,4 +1,4 @@
-// The table of the lanes' paths, and the choice between them. The rows are the targets' own
+// The table of the lane paths, and the choice between them. The rows are the targets' own
 // (lane_targets.h); nothing else lists them.
 #include "engine/lane_path.h"
 
@@ -13,36 +13,36 @@ namespace {
 
 constexpr const LanePath* program_paths[] = {
 #if defined(__x86_64__)
-    &avx512::path,
-    &avx2::path,
+    &avx512::lane_path,
+    &avx2::lane_path,
 #endif
-    &portable::path,
+    &portable::lane_path,
 };
 
 }  // namespace
 
 LanePaths lane_paths() { return program_paths; }
 
-bool lane_path_available(const LanePath& path) { return path.available(); }
+bool lane_path_available(const LanePath& lane_path) { return lane_path.available(); }
 
 const LanePath& best_lane_path(LanePaths paths) {
-    for (const LanePath* path : paths)
-        if (path->available()) return *path;
-    return portable::path;
+    for (const LanePath* lane_path : paths)
+        if (lane_path->available()) return *lane_path;
+    return portable::lane_path;
 }
 
 const LanePath& lane_path_named(LanePaths paths, const char* name) {
     if (name != nullptr) {
-        for (const LanePath* path : paths)
-            if (std::strcmp(name, path->name) == 0 && path->available()) return *path;
+        for (const LanePath* lane_path : paths)
+            if (std::strcmp(name, lane_path->name) == 0 && lane_path->available()) return *lane_path;
     }
     return best_lane_path(paths);
 }
 
-const char* lane_path_name(const LanePath& path) { return path.name; }
+const char* lane_path_name(const LanePath& lane_path) { return lane_path.name; }
 
-const LanePath& lane_path_for_faces(const LanePath& path, bool floor_plus_one) {
-    return floor_plus_one || !path.floor_plus_one ? path : portable::path;
+const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one) {
+    return floor_plus_one || !lane_path.floor_plus_one ? lane_path : portable::lane_path;
 }
 
 }  // namespace tumbril::engine

@@ -6,7 +6,7 @@
 
 namespace tumbril::driver {
 
-// The whole run, its throws on the lanes' path of `lane_paths` that TUMBRILCOXAST_LANES names
+// The whole run, its throws on the lane path of `lane_paths` that TUMBRILCOXAST_LANES names
 // (the best one there when it names none); returns the exit status of a normal end (0). Every
 // failure ends the process from where it happens, with its report.
 int run_program(int argument_count, char** arguments, engine::LanePaths lane_paths);

@@ -16,14 +16,14 @@ using LanePaths = std::span<const LanePath* const>;
 // last.
 LanePaths lane_paths();
 // Whether this processor runs the path.
-bool lane_path_available(const LanePath& path);
+bool lane_path_available(const LanePath& lane_path);
 // The first path of the table that this processor runs.
 const LanePath& best_lane_path(LanePaths paths);
 // The path of that name ("portable", "avx2", "avx512") when this processor runs it; the best
 // one for any other name, a null one included, or for a path the processor lacks.
 const LanePath& lane_path_named(LanePaths paths, const char* name);
 // The name of a path, as lane_path_named takes it.
-const char* lane_path_name(const LanePath& path);
+const char* lane_path_name(const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 
