@@ -142,7 +142,7 @@ TUMBRIL_LANES_INLINE void store_extremes(int32_t* highest, int64_t* sum, Reals h
 // slots and counted `delay` throws later, read back as scalars once their stores have long
 // been written, so that the vector side stores one vector a group instead of moving the
 // indices out lane by lane, and the counting never waits on a store just made (1d1000: 0.33
-// ns a throw against 0.38 through the loop of one or two dice; bench/README.md).
+// ns a throw against 0.38 through the loop of one or two dice; README.md beside this file).
 template <SmallCount How>
 TUMBRIL_LANES_INLINE void throw_into(Reals& s1, Reals& s2, const Constants& k,
                                      const VectorTable& table, int g, int32_t* slot) {
