@@ -64,6 +64,7 @@ TUMBRIL_LANES_INLINE Indices times_pair_row(Indices a) {
 }
 // (first + i) * stride for the vector's lanes i.
 TUMBRIL_LANES_INLINE Indices lane_offsets(int first, int32_t stride) {
+    static_assert(width == 4);
     return _mm_setr_epi32(first * stride, (first + 1) * stride, (first + 2) * stride,
                           (first + 3) * stride);
 }
@@ -72,6 +73,7 @@ TUMBRIL_LANES_INLINE void store_indices(int32_t* at, Indices v) {
 }
 // Rows r[0..3] (four steps of four lanes) become r[i] = the four steps of lane i.
 TUMBRIL_LANES_INLINE void transpose(Indices (&r)[width]) {
+    static_assert(width == 4);
     __m128 f[width];
     for (int i = 0; i < width; ++i) f[i] = _mm_castsi128_ps(r[i]);
     _MM_TRANSPOSE4_PS(f[0], f[1], f[2], f[3]);
@@ -82,6 +84,7 @@ TUMBRIL_LANES_INLINE void transpose(Indices (&r)[width]) {
 // as four scalars would wait for the store.
 template <bool Shared>
 TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index) {
+    static_assert(width == 4);
     const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
     const auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
     count_entry<Shared>(counts, static_cast<int32_t>(low));

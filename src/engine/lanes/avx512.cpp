@@ -88,6 +88,7 @@ TUMBRIL_LANES_INLINE Indices times_pair_row(Indices a) {
 }
 // (first + i) * stride for the vector's lanes i.
 TUMBRIL_LANES_INLINE Indices lane_offsets(int first, int32_t stride) {
+    static_assert(width == 8);
     const Indices lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     return _mm256_mullo_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(first)),
                               _mm256_set1_epi32(stride));
@@ -97,26 +98,28 @@ TUMBRIL_LANES_INLINE void store_indices(int32_t* at, Indices v) {
 }
 // Rows r[0..7] (eight steps of eight lanes) become r[i] = the eight steps of lane i.
 TUMBRIL_LANES_INLINE void transpose(Indices (&r)[width]) {
-    Indices t[8], u[8];
-    for (int i = 0; i < 8; i += 2) {
+    static_assert(width == 8);
+    Indices t[width], u[width];
+    for (int i = 0; i < width; i += 2) {
         t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
         t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
     }
-    for (int i = 0; i < 8; i += 4) {
+    for (int i = 0; i < width; i += 4) {
         u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
         u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
         u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
         u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
     }
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-        r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    for (int i = 0; i < width / 2; ++i) {
+        r[i] = _mm256_permute2x128_si256(u[i], u[i + width / 2], 0x20);
+        r[i + width / 2] = _mm256_permute2x128_si256(u[i], u[i + width / 2], 0x31);
     }
 }
 
 // Adds one at each of the eight entries, through general registers.
 template <bool Shared>
 TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index) {
+    static_assert(width == 8);
     const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
     for (__m128i half : {low, high}) {
         const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(half));
