@@ -49,8 +49,9 @@ void lanes(benchmark::State& state, const LanePath& lane_path) {
 BENCHMARK(single_step)->Name("generator/single_step");
 const bool lanes_registered = [] {
     for (const LanePath* lane_path : lane_paths())
-        benchmark::RegisterBenchmark(("generator/lane_path_" + std::string(lane_path->name)).c_str(),
-                                     lanes, std::cref(*lane_path));
+        benchmark::RegisterBenchmark(
+            ("generator/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
+            std::cref(*lane_path));
     return true;
 }();
 
@@ -69,7 +70,8 @@ void throw_extremes(benchmark::State& state, const LanePath& lane_path) {
 
 const bool extremes_registered = [] {
     for (const LanePath* lane_path : lane_paths())
-        benchmark::RegisterBenchmark(("extremes/lane_path_" + std::string(lane_path->name)).c_str(),
-                                     throw_extremes, std::cref(*lane_path));
+        benchmark::RegisterBenchmark(
+            ("extremes/lane_path_" + std::string(lane_path->name)).c_str(), throw_extremes,
+            std::cref(*lane_path));
     return true;
 }();

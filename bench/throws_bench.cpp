@@ -60,8 +60,9 @@ BENCHMARK(literal_loop)->Name("throws/literal")->Apply(shapes);
 // One benchmark for every path of the table.
 const bool lanes_registered = [] {
     for (const LanePath* lane_path : lane_paths())
-        benchmark::RegisterBenchmark(("throws/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
-                                     std::cref(*lane_path))
+        benchmark::RegisterBenchmark(
+            ("throws/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
+            std::cref(*lane_path))
             ->Apply(shapes);
     return true;
 }();

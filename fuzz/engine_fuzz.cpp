@@ -133,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (const LanePath* lane_path : available_paths()) {
-        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1, *lane_path);
+        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1,
+                           *lane_path);
         fast.context.reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {

@@ -55,8 +55,9 @@ double share_done(const RangeWork& w, double own) {
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 // `shown` is the work of the main thread, which shows the progress line between its chunks;
 // the workers have none.
-void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
+void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws, int32_t dice,
+                 double faces, const LaneTally& tally, int64_t lane_chunk,
+                 const RangeWork* shown) {
     const int lane_count = lane_path.lane_count;
     const int64_t range = throws;
     const auto show_progress = [&](int64_t reals) {
@@ -68,7 +69,7 @@ void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws,
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice), lane_count);
-        lane_path.kernels.throws(lanes, per_lane, dice, faces, tally);
+        lane_throws(lane_path, lanes, per_lane, dice, faces, tally);
         if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;

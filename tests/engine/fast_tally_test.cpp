@@ -92,7 +92,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
             run_trials_on_path(fast.context, throws, *lane_path);
             run_trials_plain(plain.context, {1, throws});
             expect_same_state(fast, plain, "random case");
-            if (HasFailure()) FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
+            if (HasFailure())
+                FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
         }
     }
 }
@@ -114,7 +115,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 run_trials_on_path(fast.context, throws, *lane_path);
                 run_trials_plain(plain.context, {1, throws});
                 expect_same_state(fast, plain, "every shape");
-                if (HasFailure()) FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
+                if (HasFailure())
+                FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
             }
         }
     }

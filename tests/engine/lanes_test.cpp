@@ -153,7 +153,8 @@ TEST(LanePaths, ChosenByName) {
     EXPECT_TRUE(lane_path_available(avx512_emulated::lane_path));
     EXPECT_STREQ(avx512_emulated::lane_path.name, "avx512_emulated");
     EXPECT_EQ(avx512_emulated::lane_path.lane_count, avx512::lane_path.lane_count);
-    EXPECT_EQ(avx512_emulated::lane_path.reals_between_looks, avx512::lane_path.reals_between_looks);
+    EXPECT_EQ(avx512_emulated::lane_path.reals_between_looks,
+              avx512::lane_path.reals_between_looks);
 #endif
 }
 

@@ -9,7 +9,8 @@ void lane_faces(const LanePath& lane_path, LaneStates& lanes, int64_t steps, dou
     lane_path.kernels.faces(lanes, steps, faces, out);
 }
 
-void bulk_faces(const LanePath& lane_path, RandomSource& source, int32_t* out, size_t count, double faces) {
+void bulk_faces(const LanePath& lane_path, RandomSource& source, int32_t* out, size_t count,
+                double faces) {
     const int lane_count = lane_path.lane_count;
     const size_t per_lane = count / static_cast<size_t>(lane_count);
     if (per_lane > 0) {

@@ -102,7 +102,8 @@ constexpr int64_t lane_steps_between_looks_beyond_caches(const LanePath& lane_pa
 // a double for chunks of that many steps.
 constexpr bool cadence_fits(const LanePath& lane_path) {
     return lane_path.lane_count <= most_lanes &&
-           lane_steps_between_looks(lane_path) * lane_path.lane_count == lane_path.reals_between_looks &&
+           lane_steps_between_looks(lane_path) * lane_path.lane_count ==
+               lane_path.reals_between_looks &&
            lane_steps_between_looks_beyond_caches(lane_path) * lane_path.lane_count ==
                core::reals_between_looks_beyond_caches &&
            lane_steps_between_looks(lane_path) <= int64_t{1} << 16;
@@ -111,6 +112,16 @@ constexpr bool cadence_fits(const LanePath& lane_path) {
 // The path a run with these faces takes on `path`: the path itself, or the exact one where
 // the path's faces would not be exact (face_is_floor_plus_one false).
 const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one);
+
+// The kernels of the lane path (LaneKernels says what each does).
+inline void lane_extremes(const LanePath& lane_path, LaneStates& lanes, int64_t steps,
+                          double faces, int32_t* highest, int64_t* sum) {
+    lane_path.kernels.extremes(lanes, steps, faces, highest, sum);
+}
+inline void lane_throws(const LanePath& lane_path, LaneStates& lanes, int64_t throws,
+                        int32_t dice, double faces, const LaneTally& tally) {
+    lane_path.kernels.throws(lanes, throws, dice, faces, tally);
+}
 
 // `count` lanes (at most most_lanes); lane l starts l * stride steps after `source`.
 LaneStates lane_starts(RandomSource source, uint64_t stride, int count);

@@ -34,7 +34,8 @@ const LanePath& best_lane_path(LanePaths paths) {
 const LanePath& lane_path_named(LanePaths paths, const char* name) {
     if (name != nullptr) {
         for (const LanePath* lane_path : paths)
-            if (std::strcmp(name, lane_path->name) == 0 && lane_path->available()) return *lane_path;
+            if (std::strcmp(name, lane_path->name) == 0 && lane_path->available())
+                return *lane_path;
     }
     return best_lane_path(paths);
 }

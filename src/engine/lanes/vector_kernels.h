@@ -40,7 +40,8 @@ TUMBRIL_LANES_KERNEL void lane_faces(LaneStates& lanes, int64_t steps, double fa
             for (int g = 0; g < groups; ++g) f[g][r] = step_group(v, g, k);
         for (int g = 0; g < groups; ++g) {
             transpose(f[g]);
-            for (int i = 0; i < width; ++i) store_indices(out + (width * g + i) * steps + j, f[g][i]);
+            for (int i = 0; i < width; ++i)
+                store_indices(out + (width * g + i) * steps + j, f[g][i]);
         }
     }
     for (; j < steps; ++j) {
@@ -83,7 +84,8 @@ TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t
         v_table.counts = table->counts;
         v_table.highest_weight = broadcast_index(table->highest_weight);
         v_table.sum_weight = broadcast_index(table->sum_weight == 0 ? 0 : -1);
-        for (int g = 0; g < groups; ++g) v_table.offset[g] = lane_offsets(width * g, table->lane_stride);
+        for (int g = 0; g < groups; ++g)
+            v_table.offset[g] = lane_offsets(width * g, table->lane_stride);
     }
     if (tally.first.shared || tally.second.shared)
         throws_by_dice<true>(v, throws, dice, faces, k, tables, table_count, tally);
