@@ -5,6 +5,7 @@
 #if defined(__x86_64__)
 
 #include "core/interrupts.h"
+#include "extensions.h"
 #include "shapes.h"
 #include "targets.h"
 
@@ -116,9 +117,12 @@ TUMBRIL_LANES_INLINE void one_die_throws(VectorLanes& v, int64_t throws, const C
 
 #include "vector_kernels.h"
 
-bool available() { return __builtin_cpu_supports("avx2"); }
+// AVX2, and a system that saves the 256-bit registers.
+bool runs_on(const ProcessorWords& words) {
+    return extensions::wide_registers(words) && extensions::has(words.leaf7_ebx, extensions::avx2);
+}
 
-constexpr LanePath lane_path{"avx2", lane_count, reals_between_looks, true, available,
+constexpr LanePath lane_path{"avx2", lane_count, reals_between_looks, true, runs_on,
                              {lane_faces, lane_extremes, lane_throws}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 16);
 

@@ -28,6 +28,7 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #define TUMBRIL_AVX512_NAMESPACE avx512
+// The extensions runs_on (below) asks of the processor.
 #define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
 #define TUMBRIL_LANES_KERNEL __attribute__((target(TUMBRIL_AVX512_TARGET)))
 #define TUMBRIL_LANES_INLINE __attribute__((target(TUMBRIL_AVX512_TARGET), always_inline)) inline
@@ -37,6 +38,7 @@
 #endif
 
 #include "core/interrupts.h"
+#include "extensions.h"
 #include "shapes.h"
 #include "targets.h"
 
@@ -189,20 +191,22 @@ TUMBRIL_LANES_LOOP void one_die_throws(VectorLanes& v, int64_t throws, const Con
 
 #include "vector_kernels.h"
 
-// Every extension the kernels are compiled for; the emulation runs on any x86-64 processor.
-bool available() {
+// Every extension the kernels are compiled for (TUMBRIL_AVX512_TARGET), and a system that
+// saves the mask and 512-bit registers too; the emulation runs on any x86-64 processor.
+bool runs_on([[maybe_unused]] const ProcessorWords& words) {
 #if defined(TUMBRIL_EMULATED_AVX512)
     return true;
 #else
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl");
+    using namespace extensions;
+    return wide_registers(words) && has(words.xcr0, mask_zmm_state) &&
+           has(words.leaf7_ebx, avx512f | avx512dq | avx512vl);
 #endif
 }
 
 #define TUMBRIL_STRING(name) #name
 #define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
 constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count,
-                             reals_between_looks, true, available,
+                             reals_between_looks, true, runs_on,
                              {lane_faces, lane_extremes, lane_throws}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 32);
 

@@ -74,8 +74,8 @@ struct LaneKernels {
 };
 
 // One lane path: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,
-// how often it looks at the interrupt flag, whether it needs face_is_floor_plus_one, whether
-// this processor runs it, and its kernels. One row per path, in the table of lane_paths().
+// how often it looks at the interrupt flag, whether it needs face_is_floor_plus_one, which
+// processors run it, and its kernels. One row per path, in the table of lane_paths().
 struct LanePath {
     const char* name;
     int lane_count;
@@ -85,7 +85,8 @@ struct LanePath {
     // The kernels form each face as floor(u * F) + 1, the same face only where
     // face_is_floor_plus_one(F); otherwise a run takes the exact path.
     bool floor_plus_one;
-    bool (*available)();
+    // Whether a processor with these words runs the kernels (lane_path_runs_on).
+    bool (*runs_on)(const ProcessorWords& words);
     LaneKernels kernels;
 };
 

@@ -121,8 +121,11 @@ void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
 
 }  // namespace
 
-constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false,
-                             [] { return true; }, {lane_faces, lane_extremes, lane_throws}};
+// Every processor.
+bool runs_on(const ProcessorWords&) { return true; }
+
+constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false, runs_on,
+                             {lane_faces, lane_extremes, lane_throws}};
 static_assert(cadence_fits(lane_path));
 
 }  // namespace tumbril::engine::portable

@@ -23,18 +23,25 @@ constexpr const LanePath* program_paths[] = {
 
 LanePaths lane_paths() { return program_paths; }
 
-bool lane_path_available(const LanePath& lane_path) { return lane_path.available(); }
+bool lane_path_runs_on(const LanePath& lane_path, const ProcessorWords& words) {
+    return lane_path.runs_on(words);
+}
+
+bool lane_path_available(const LanePath& lane_path) {
+    static const ProcessorWords here = this_processor_words();
+    return lane_path.runs_on(here);
+}
 
 const LanePath& best_lane_path(LanePaths paths) {
     for (const LanePath* lane_path : paths)
-        if (lane_path->available()) return *lane_path;
+        if (lane_path_available(*lane_path)) return *lane_path;
     return portable::lane_path;
 }
 
 const LanePath& lane_path_named(LanePaths paths, const char* name) {
     if (name != nullptr) {
         for (const LanePath* lane_path : paths)
-            if (std::strcmp(name, lane_path->name) == 0 && lane_path->available())
+            if (std::strcmp(name, lane_path->name) == 0 && lane_path_available(*lane_path))
                 return *lane_path;
     }
     return best_lane_path(paths);

@@ -3,6 +3,7 @@
 #ifndef TUMBRIL_ENGINE_LANE_PATH_H
 #define TUMBRIL_ENGINE_LANE_PATH_H
 
+#include <cstdint>
 #include <span>
 
 namespace tumbril::engine {
@@ -12,9 +13,24 @@ struct LanePath;
 // A table of paths, the preferred first.
 using LanePaths = std::span<const LanePath* const>;
 
+// The words in which an x86 processor tells what it runs: CPUID leaf 1's ECX, leaf 7's EBX
+// (subleaf 0), and XCR0's low word, the register state the system saves on a switch. All 0
+// where there are none (another architecture, or a leaf the processor lacks).
+struct ProcessorWords {
+    uint32_t leaf1_ecx = 0;
+    uint32_t leaf7_ebx = 0;
+    uint32_t xcr0 = 0;
+};
+// This processor's words.
+ProcessorWords this_processor_words();
+
 // The program's table: the widest path first, the portable one, which every processor runs,
 // last.
 LanePaths lane_paths();
+// Whether a processor with these words runs the path: the AVX2 lanes need AVX2 and a system
+// that saves the 256-bit registers; the AVX-512 ones need AVX-512F, DQ and VL and a system
+// that saves the mask and 512-bit registers too.
+bool lane_path_runs_on(const LanePath& lane_path, const ProcessorWords& words);
 // Whether this processor runs the path.
 bool lane_path_available(const LanePath& lane_path);
 // The first path of the table that this processor runs.
