@@ -29,13 +29,13 @@ constexpr std::string_view usage =
     "\n"
     "Manuale: man tumbrilcoxast\n";
 
-// What --version prints: the version as the build knows it, then the lanes' path.
+// What --version prints: the version as the build knows it, then the lane path.
 constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
-constexpr std::string_view lanes_label = "corsie: ";
+constexpr std::string_view lane_path_label = "corsie: ";
 
 }  // namespace
 
-std::optional<int> run_option(int argument_count, char** arguments, std::string_view lanes) {
+std::optional<int> run_option(int argument_count, char** arguments, std::string_view lane_path) {
     int next = 1;
     const auto more = [&] { return next < argument_count && arguments[next] != nullptr; };
     const auto is_end_of_options = [&] { return std::string_view(arguments[next]) == "--"; };
@@ -45,7 +45,8 @@ std::optional<int> run_option(int argument_count, char** arguments, std::string_
         if (option == "--help" || option == "-h")
             text = usage;
         else if (option == "--version" || option == "-V")
-            text = std::string(version_line) + std::string(lanes_label) + std::string(lanes) + "\n";
+            text = std::string(version_line) + std::string(lane_path_label) +
+                   std::string(lane_path) + "\n";
         else
             core::fail_on_argument(option);
     }

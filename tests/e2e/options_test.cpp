@@ -28,7 +28,7 @@ bool only_ascii_with_line_feeds(const std::string& text) {
     return !text.empty() && text.back() == '\n';
 }
 
-// The first line is the version alone; the second names the lanes' path (lane_paths_test).
+// The first line is the version alone; the second names the lane path (lane_paths_test).
 TEST(Options, VersionNamesTheProgramAndItsVersion) {
     for (const char* option : {"--version", "-V"}) {
         const ProgramRun run = run_with({option});
