@@ -12,14 +12,21 @@ PREFIX ?= /usr/local
 # $(call folder) every one.
 folder = $(shell cmake -DPRESET=$(1) -P cmake/preset_folders.cmake)
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps \
-        format clean
+.PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 \
+        same-bytes deps format clean
 
 # The program alone (and the files of its package), without the tests, so that running it
-# needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
-# which belongs to the program.
+# needs nothing but cmake, ninja and a compiler. Standard output belongs to the program: the
+# first build shows its progress on standard error, between a line before and one after; a
+# later one, which at most rebuilds what changed, says nothing unless it fails.
 program:
-	@cmake --workflow --preset program >/dev/null
+	@if [ -x $(call folder,program)/tumbrilcoxast ]; then \
+	  log=$$(cmake --workflow --preset program 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; \
+	else \
+	  echo "tumbrilcoxast: building the program in $(call folder,program)/ (once)..." >&2; \
+	  cmake --workflow --preset program >&2 && \
+	  echo "tumbrilcoxast: built; the program starts." >&2; \
+	fi
 
 run: program
 	@./$(call folder,program)/tumbrilcoxast
@@ -27,9 +34,14 @@ run: program
 test:
 	cmake --workflow --preset release
 
-# The program and its manual page under $(PREFIX) (and $(DESTDIR), when set).
+# The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
+# build-run/install_manifest.txt lists what was written, which uninstall removes (the same
+# $(DESTDIR) given again).
 install: program
-	cmake --install $(call folder,program) --prefix $(PREFIX)
+	cmake --install $(call folder,program) --prefix $(PREFIX) --strip
+
+uninstall:
+	cmake -P cmake/uninstall.cmake $(call folder,program)/install_manifest.txt
 
 # The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
 package:

@@ -2,9 +2,6 @@
 // costs a worker, never the run.
 #include "core/workers.h"
 
-#include "core/interrupts.h"
-
-#include <csignal>
 #include <pthread.h>
 #include <vector>
 
@@ -26,19 +23,6 @@ static void* run_start(void* start) {
     return nullptr;
 }
 }  // extern "C"
-
-// Blocks the console's interrupt signals in the threads started while it lives, so that the
-// handler runs on the calling thread and cuts its waits short.
-struct InterruptsStayHere {
-    sigset_t old_mask;
-    InterruptsStayHere() {
-        sigset_t mask;
-        sigemptyset(&mask);
-        add_interrupt_signals(mask);
-        pthread_sigmask(SIG_BLOCK, &mask, &old_mask);
-    }
-    ~InterruptsStayHere() { pthread_sigmask(SIG_SETMASK, &old_mask, nullptr); }
-};
 
 // The shares that are the calling thread's: job 0, and every job whose thread could not start.
 struct CallerShares {
@@ -70,7 +54,6 @@ void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
     std::vector<bool> started(static_cast<size_t>(count), false);
     uint64_t reserved = 0;
     {
-        InterruptsStayHere interrupts;
         pthread_attr_t attributes;
         const bool initialised = pthread_attr_init(&attributes) == 0;
         const bool have_attributes =

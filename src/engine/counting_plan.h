@@ -6,7 +6,7 @@
 
 #include "core/run_arrays.h"
 #include "engine/trial_loop.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 #include "throw_extremes.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@ namespace tumbril::engine {
 namespace {
 
 struct DiceWork {
-    BulkPath path;
+    const LanePath& lane_path;
     RandomSource start;
     int64_t dice;
     double faces;
@@ -31,19 +31,19 @@ void dice_share(void* argument, int) {
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
         RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
-        w.parts[p.number] = faces_extremes(w.path, source, p.last - p.first, w.faces);
+        w.parts[p.number] = faces_extremes(w.lane_path, source, p.last - p.first, w.faces);
     }
 }
 
 }  // namespace
 
 void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                         int32_t dice, int threads, BulkPath path) {
+                         int32_t dice, int threads, const LanePath& lane_path) {
     const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
+        DiceWork work{lane_path, source, dice, context.faces, pieces, {0}, parts.data()};
         core::run_jobs(threads, dice_share, &work, context.budget,
                        context.job_stack);
         core::check_interrupt();

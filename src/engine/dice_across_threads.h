@@ -5,7 +5,7 @@
 
 #include "engine/trial_loop.h"
 #include "counting_plan.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ namespace tumbril::engine {
 // `throws` throws of `dice` dice from the context's random source (left as it was), each
 // throw's dice on up to `threads` threads, counted into `t`.
 void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                         int32_t dice, int threads, BulkPath path);
+                         int32_t dice, int threads, const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 

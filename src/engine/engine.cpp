@@ -18,7 +18,7 @@ RandomSource seeded(const RunSettings& settings) {
 }  // namespace
 
 Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
-               core::Destination& console, int thread_limit, BulkPath lanes)
+               core::Destination& console, int thread_limit, const LanePath& lane_path)
     : settings_(settings),
       tables_(allocate_run_tables(settings_, budget)),
       random_(seeded(settings_)),
@@ -28,7 +28,7 @@ Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
                .console = console,
                .budget = budget,
                .thread_limit = thread_limit,
-               .lanes = lanes} {}
+               .lane_path = lane_path} {}
 
 EngineResult Engine::run() {
     Tallies& tallies = tables_.tallies;

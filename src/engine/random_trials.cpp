@@ -25,8 +25,8 @@ int threads_for(const TrialContext& context, int64_t reals) {
 }  // namespace
 
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, BulkPath path) {
-    if (!context.floor_plus_one) path = BulkPath::portable;  // a face the vector lanes would miss
+                                    int64_t throws, const LanePath& asked) {
+    const LanePath& lane_path = lane_path_for_faces(asked, context.floor_plus_one);
     const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
     const int32_t dice = context.settings.dice_count;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0
@@ -44,9 +44,9 @@ HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts high
     const int64_t cost_over_dice =
         throws * ((dice + over_dice - 1) / over_dice + over_dice * thread_start_reals);
     if (over_dice > 1 && cost_over_dice < cost_over_throws)
-        dice_across_threads(context, t, throws, dice, over_dice, path);
+        dice_across_threads(context, t, throws, dice, over_dice, lane_path);
     else
-        throws_across_threads(context, t, throws, dice, over_throws, path);
+        throws_across_threads(context, t, throws, dice, over_throws, lane_path);
     context.random = jump_ahead(start, static_cast<uint64_t>(throws * dice));
     return highest;
 }

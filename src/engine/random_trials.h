@@ -5,18 +5,19 @@
 
 #include "engine/trial_loop.h"
 #include "highest_die_counts.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <cstdint>
 
 namespace tumbril::engine {
 
-// `throws` random throws through the lanes, on up to context.thread_limit threads, counted in
+// `throws` random throws on the lane path `lane_path` (or the exact one, for faces it would
+// not map exactly, lane_path_for_faces), on up to context.thread_limit threads, counted in
 // `highest` and the run's sum counts; returns `highest`. The random source ends as after that
 // many random_throw calls, whatever the number of threads. The throw itself is left undefined.
 // An interrupt cuts it short; the caller then reports.
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, BulkPath path);
+                                    int64_t throws, const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 

@@ -4,7 +4,7 @@
 
 #include "engine/trial_loop.h"
 #include "counting_plan.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace tumbril::engine {
 // `throws` throws of `dice` dice from the context's random source (left as it was), on up to
 // `threads` threads, counted into `t`.
 void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, BulkPath path);
+                           int32_t dice, int threads, const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 

@@ -57,7 +57,7 @@ void run_trials(TrialContext& context, TrialWindow window) {
                                    context.settings.face_count, context.console);
     else
         highest = random_trials_bulk(context, std::move(highest),
-                                     int64_t{window.last} - window.first + 1, context.lanes);
+                                     int64_t{window.last} - window.first + 1, context.lane_path);
     t.at_least_counts = std::move(highest).to_at_least();
 }
 

@@ -114,7 +114,7 @@ void split_dice_after_an_interrupt() {
     e.context.reals_per_thread = 1;
     const RunCounts t{e.tallies().at_least_counts.span(), e.tallies().sum_counts.span()};
     tumbril::core::pending_interrupt = SIGTERM;
-    dice_across_threads(e.context, t, 3, dice, 2, best_bulk_path());
+    dice_across_threads(e.context, t, 3, dice, 2, best_lane_path(lane_paths()));
 }
 
 TEST(ThreadsDeathTest, AnInterruptDuringSplitDiceEndsTheRunBeforeTheThrowIsCounted) {

@@ -13,8 +13,8 @@ namespace tumbril::core {
 // on threads of their own where one can be started (a small stack each, weighed against the
 // budget); a job whose thread cannot be started runs on the calling thread afterwards. The
 // calling thread runs its jobs on `stack`, so that no job depends on the size of the process's
-// own stack. Returns when every job has returned. The interrupt signals stay with the calling
-// thread.
+// own stack. Returns when every job has returned. The threads inherit the calling thread's
+// signal mask, with the interrupt signals blocked (core/interrupts.h).
 void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
               MemoryBudget& budget, JobStack& stack);
 

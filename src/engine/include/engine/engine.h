@@ -38,9 +38,9 @@ public:
     // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
     // failure 179 or 41) and seeds the random source in statistical mode. The echo and the
     // progress lines go to `console`; a statistical run uses up to `thread_limit` threads and
-    // the lanes of `lanes` (where the processor runs them, bulk_path_available).
+    // the lane path `lane_path` (which this processor must run, lane_path_available).
     Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
-           int thread_limit, BulkPath lanes);
+           int thread_limit, const LanePath& lane_path);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 

@@ -42,9 +42,9 @@ struct TrialContext {
     // Threads a statistical run may use; a run uses no more than its work pays for, a thread
     // for every `reals_per_thread` reals. The results are the same for every number.
     int thread_limit = 1;
-    // The lanes' implementation for the throws, chosen by the engine's maker; the results are
+    // The lane path of the throws, chosen by the engine's maker; the results are
     // the same on every path.
-    BulkPath lanes = BulkPath::portable;
+    const LanePath& lane_path;
     int64_t reals_per_thread = default_reals_per_thread;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
     // Whether the fastest lanes, which count faces less one, may take these faces.
