@@ -4,6 +4,7 @@
 #include "core/progress_line.h"
 #include "engine/convergence.h"
 #include "engine/tallies.h"
+#include "probability_pass.h"
 
 namespace tumbril::engine {
 
@@ -33,19 +34,22 @@ Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
 EngineResult Engine::run() {
     Tallies& tallies = tables_.tallies;
     Convergence state{0, {1, settings_.trial_count}};
-    double smallest_sum = 0.0;
     // A given number of throws can take hours: at a terminal its share done shows. Automatic
     // mode has its progress lines, and systematic mode its echo.
     if (settings_.mode == Mode::statistical && !settings_.auto_trials) core::start_progress_line();
+    TableChanges changes;
     do {
         run_trials(context_, state.window);
-        smallest_sum = compute_probabilities(tallies, state.window.last);
-    } while (check_convergence(settings_, state, tallies, context_.console));
+        changes = probabilities_with_changes(tallies, state.window.last,
+                                             check_compares(settings_, state), context_.lanes);
+    } while (check_convergence(settings_, state, tallies, context_.console, changes));
     core::end_progress_line();
     const ResultTables views{tallies.at_least_counts.span(),
                              tallies.at_least_probabilities.span(), tallies.sum_counts.span(),
                              tallies.sum_probabilities.span()};
-    return {views, smallest_sum, smallest_positive(tallies.at_least_probabilities.span())};
+    // Only the last computation's smallest entries are ever shown.
+    return {views, smallest_positive(tallies.sum_probabilities.span()),
+            smallest_positive(tallies.at_least_probabilities.span())};
 }
 
 }  // namespace tumbril::engine
