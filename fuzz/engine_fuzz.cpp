@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (BulkPath path : available_paths()) {
         EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1, path);
-        fast.context.reals_per_thread = c.reals_per_thread;
+        fast.context.threads.reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {
             run_trials(fast.context, windows[run]);

@@ -26,8 +26,7 @@ struct DiceWork {
     Extremes* parts;  // one per piece
 };
 
-void dice_share(void* argument, int) {
-    DiceWork& w = *static_cast<DiceWork*>(argument);
+void dice_share(DiceWork& w) {
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
         RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
@@ -39,13 +38,13 @@ void dice_share(void* argument, int) {
 
 void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
                          int32_t dice, int threads, BulkPath path) {
-    const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
+    threads = context.workers.reserve(threads);
+    const int64_t pieces = pieces_for(context.threads.reals_per_thread, dice, 1, threads);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = context.random;
     for (int64_t i = 0; i < throws; ++i) {
         DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
-        core::run_jobs(threads, dice_share, &work, context.budget,
-                       context.job_stack);
+        context.workers.run(threads, [&work](int) { dice_share(work); });
         core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) add_extremes(found, part.highest, part.sum);

@@ -4,6 +4,7 @@
 #include "core/progress_line.h"
 #include "engine/convergence.h"
 #include "engine/tallies.h"
+#include "highest_die_counts.h"
 #include "probability_pass.h"
 
 namespace tumbril::engine {
@@ -28,7 +29,7 @@ Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
                .random = random_,
                .console = console,
                .budget = budget,
-               .thread_limit = thread_limit,
+               .threads = {.limit = thread_limit},
                .lanes = lanes} {}
 
 EngineResult Engine::run() {
@@ -37,12 +38,17 @@ EngineResult Engine::run() {
     // A given number of throws can take hours: at a terminal its share done shows. Automatic
     // mode has its progress lines, and systematic mode its echo.
     if (settings_.mode == Mode::statistical && !settings_.auto_trials) core::start_progress_line();
+    // By highest die from the first throw to the last: the at-least counts are only formed on
+    // the way, in the pass after each run of the loop, and at the end.
+    auto highest = HighestDieCounts::from_at_least(std::move(tallies.at_least_counts));
     TableChanges changes;
     do {
-        run_trials(context_, state.window);
-        changes = probabilities_with_changes(tallies, state.window.last,
-                                             check_compares(settings_, state), context_.lanes);
+        run_trials(context_, state.window, highest);
+        changes = probabilities_with_changes(highest, tallies, state.window.last,
+                                             check_compares(settings_, state), context_.lanes,
+                                             context_.workers, context_.threads);
     } while (check_convergence(settings_, state, tallies, context_.console, changes));
+    tallies.at_least_counts = std::move(highest).to_at_least();
     core::end_progress_line();
     const ResultTables views{tallies.at_least_counts.span(),
                              tallies.at_least_probabilities.span(), tallies.sum_counts.span(),

@@ -24,6 +24,7 @@ public:
     core::RunArray<int32_t> to_at_least() &&;
 
     std::span<int32_t> span() { return counts_.span(); }
+    std::span<const int32_t> counts() const { return counts_.span(); }
     size_t size() const { return counts_.size(); }
 
 private:

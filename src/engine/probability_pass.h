@@ -4,9 +4,12 @@
 #ifndef TUMBRIL_ENGINE_PROBABILITY_PASS_H
 #define TUMBRIL_ENGINE_PROBABILITY_PASS_H
 
+#include "core/workers.h"
 #include "engine/convergence.h"
 #include "engine/lane_path.h"
 #include "engine/run_tables.h"
+#include "engine/thread_work.h"
+#include "highest_die_counts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +24,14 @@ namespace tumbril::engine {
 double probabilities_and_change(BulkPath path, const int32_t* counts, double* probabilities,
                                 const double* previous, double t, size_t begin, size_t end);
 
-// Both probability tables, each count divided by `trial_count` as compute_probabilities does;
+// Both probability tables, each count divided by `trial_count` as compute_probabilities does,
+// the at-least counts formed on the way from the counts by highest die (their suffix sums):
 // when `compare`, also the largest change of each table since the previous tables, as
-// largest_changes measures it (otherwise zeros, and the previous tables are not read).
-TableChanges probabilities_with_changes(Tallies& tallies, int32_t trial_count, bool compare,
-                                        BulkPath path);
+// largest_changes measures it (otherwise zeros, and the previous tables are not read). Tables
+// large enough to pay for it are cut among the run's workers as the plan says.
+TableChanges probabilities_with_changes(const HighestDieCounts& highest, Tallies& tallies,
+                                        int32_t trial_count, bool compare, BulkPath path,
+                                        core::Workers& workers, const ThreadPlan& plan);
 
 }  // namespace tumbril::engine
 

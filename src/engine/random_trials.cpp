@@ -16,11 +16,6 @@ namespace {
 // Starting and joining a thread costs about as much as this many reals on one core.
 constexpr int64_t thread_start_reals = int64_t{1} << 16;
 
-// Threads worth starting for `reals` reals.
-int threads_for(const TrialContext& context, int64_t reals) {
-    const int64_t least = std::max<int64_t>(1, context.reals_per_thread);
-    return static_cast<int>(std::clamp<int64_t>(reals / least, 1, std::max(1, context.thread_limit)));
-}
 
 }  // namespace
 
@@ -34,11 +29,11 @@ HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts high
         return highest;
     }
     const RandomSource start = context.random;
-    const int over_throws = threads_for(context, throws * dice);
+    const int over_throws = threads_for_reals(context.threads, throws * dice);
     // Few throws of many dice: a thread for each part of every throw keeps them all busy,
     // where a thread for each throw would leave some idle. Both are weighed in reals on the
     // busiest thread, threads started once for the run or once for every throw.
-    const int over_dice = threads_for(context, dice);
+    const int over_dice = threads_for_reals(context.threads, dice);
     const int64_t cost_over_throws =
         (throws + over_throws - 1) / over_throws * dice + over_throws * thread_start_reals;
     const int64_t cost_over_dice =

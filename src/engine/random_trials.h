@@ -11,7 +11,7 @@
 
 namespace tumbril::engine {
 
-// `throws` random throws through the lanes, on up to context.thread_limit threads, counted in
+// `throws` random throws through the lanes, on up to context.threads.limit threads, counted in
 // `highest` and the run's sum counts; returns `highest`. The random source ends as after that
 // many random_throw calls, whatever the number of threads. The throw itself is left undefined.
 // An interrupt cuts it short; the caller then reports.

@@ -82,8 +82,7 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
     }
 }
 
-void throw_share(void* argument, int thread) {
-    RangeWork& w = *static_cast<RangeWork*>(argument);
+void throw_share(RangeWork& w, int thread) {
     // Job 0 runs on the calling thread, the main thread.
     const RangeWork* shown = thread == 0 ? &w : nullptr;
     Piece p{};
@@ -98,6 +97,7 @@ void throw_share(void* argument, int thread) {
 
 void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
                            int32_t dice, int threads, BulkPath path) {
+    threads = context.workers.reserve(threads);
     Counting c = counting_for(t, dice, threads);
     const int ready = prepare_scratch(context.scratch, context.budget, threads, c);
     if (ready < threads) {
@@ -117,10 +117,10 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
                    dice,
                    context.faces,
                    threads,
-                   pieces_for(context.reals_per_thread, throws, dice, threads),
+                   pieces_for(context.threads.reals_per_thread, throws, dice, threads),
                    {0},
                    tallies.data()};
-    core::run_jobs(threads, throw_share, &work, context.budget, context.job_stack);
+    context.workers.run(threads, [&work](int thread) { throw_share(work, thread); });
     core::check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face

@@ -43,20 +43,28 @@ void run_trials_plain(TrialContext& context, TrialWindow window) {
     }
 }
 
-void run_trials(TrialContext& context, TrialWindow window) {
+void run_trials(TrialContext& context, TrialWindow window, HighestDieCounts& highest) {
     if (window.last < window.first) return;
     const bool systematic = context.settings.mode == Mode::systematic;
-    if (systematic && !is_every_combination(context.settings, window))
-        return run_trials_plain(context, window);
     Tallies& t = context.tables.tallies;
-    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    if (systematic)
+    if (systematic && !is_every_combination(context.settings, window)) {
+        t.at_least_counts = std::move(highest).to_at_least();
+        run_trials_plain(context, window);
+        highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    } else if (systematic) {
         highest = all_combinations(std::move(highest), t.sum_counts.span(),
                                    context.tables.dice.faces.span(),
                                    context.settings.face_count, context.console);
-    else
+    } else {
         highest = random_trials_bulk(context, std::move(highest),
                                      int64_t{window.last} - window.first + 1, context.lanes);
+    }
+}
+
+void run_trials(TrialContext& context, TrialWindow window) {
+    Tallies& t = context.tables.tallies;
+    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
+    run_trials(context, window, highest);
     t.at_least_counts = std::move(highest).to_at_least();
 }
 

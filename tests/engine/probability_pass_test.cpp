@@ -6,10 +6,12 @@
 #include "engine/convergence.h"
 #include "engine/tallies.h"
 #include "engine_fixture.h"
+#include "highest_die_counts.h"
 #include "probability_pass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -86,6 +88,7 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
         for (BulkPath path : available_paths()) {
             RunSettings settings = EngineFixture::settings_for(Mode::statistical, 2, faces, true);
             MemoryBudget budget = unlimited_memory_budget();
+            Workers workers(budget);
             RunTables fast = allocate_run_tables(settings, budget);
             RunTables plain = allocate_run_tables(settings, budget);
             CapturedOutput fast_console, plain_console;
@@ -109,8 +112,11 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                     for (double p : fast.tallies.previous_sum_probabilities.span())
                         EXPECT_EQ(p, 0.0) << "previous tables are zero at check 2";
                 }
+                auto highest =
+                    HighestDieCounts::from_at_least(std::move(fast.tallies.at_least_counts));
                 const TableChanges changes = probabilities_with_changes(
-                    fast.tallies, fast_state.window.last, compares, path);
+                    highest, fast.tallies, fast_state.window.last, compares, path, workers, {});
+                fast.tallies.at_least_counts = std::move(highest).to_at_least();
                 if (!compares) {
                     EXPECT_EQ(changes.at_least, 0.0);
                 }
@@ -145,6 +151,53 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
 }  // namespace
 
 namespace {
+
+// Tables large enough to be cut among threads: every share's probabilities and the largest
+// change of each table, whichever share holds it, as on one thread.
+TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
+    RunSettings settings = EngineFixture::settings_for(Mode::statistical, 2, 70001, true);
+    MemoryBudget budget = unlimited_memory_budget();
+    RunTables one = allocate_run_tables(settings, budget);
+    std::mt19937_64 random(9);
+    for (int32_t& c : one.tallies.sum_counts.span()) c = static_cast<int32_t>(random() % 50);
+    for (int32_t& c : one.tallies.at_least_counts.span()) c = static_cast<int32_t>(random() % 50);
+    for (double& p : one.tallies.previous_sum_probabilities.span()) p = 1e-6 * (random() % 1000);
+    for (double& p : one.tallies.previous_at_least_probabilities.span())
+        p = 1e-6 * (random() % 1000);
+    // The largest change of the sums in the first share, of the at-least table in the last.
+    one.tallies.sum_counts[3] = 99999;
+    one.tallies.at_least_counts[one.tallies.at_least_counts.size() - 2] = 88888;
+    // What the plain steps give: each at-least count divided, the largest change.
+    std::vector<double> plain_at_least;
+    double plain_largest = 0.0;
+    for (size_t k = 0; k < one.tallies.at_least_counts.size(); ++k) {
+        plain_at_least.push_back(one.tallies.at_least_counts[k] / 10000.0);
+        plain_largest = std::max(
+            plain_largest,
+            std::fabs(plain_at_least.back() - one.tallies.previous_at_least_probabilities[k]));
+    }
+    Workers single(budget);
+    auto highest = HighestDieCounts::from_at_least(std::move(one.tallies.at_least_counts));
+    const TableChanges expected = probabilities_with_changes(highest, one.tallies, 10000, true,
+                                                             BulkPath::portable, single, {});
+    const std::vector<double> sums = EngineFixture::copy(one.tallies.sum_probabilities);
+    const std::vector<double> at_least = EngineFixture::copy(one.tallies.at_least_probabilities);
+    EXPECT_EQ(expected.sums, 99999.0 / 10000.0 - one.tallies.previous_sum_probabilities[3]);
+    EXPECT_EQ(at_least, plain_at_least);
+    EXPECT_EQ(expected.at_least, plain_largest);
+    for (int threads : {2, 3, 7}) {
+        Workers workers(budget);
+        for (double& p : one.tallies.sum_probabilities.span()) p = -1.0;
+        for (double& p : one.tallies.at_least_probabilities.span()) p = -1.0;
+        const TableChanges got = probabilities_with_changes(
+            highest, one.tallies, 10000, true, BulkPath::portable, workers,
+            {.limit = threads, .table_entries_per_thread = 1});
+        EXPECT_EQ(got.sums, expected.sums) << threads;
+        EXPECT_EQ(got.at_least, expected.at_least) << threads;
+        EXPECT_EQ(EngineFixture::copy(one.tallies.sum_probabilities), sums) << threads;
+        EXPECT_EQ(EngineFixture::copy(one.tallies.at_least_probabilities), at_least) << threads;
+    }
+}
 
 // At the last batch that fits in 32 bits the check stops with the limit line before the tables
 // move: the results are the current tables, not the previous ones.

@@ -57,7 +57,7 @@ struct RunOutcome {
 
 RunOutcome threaded_run(const Shape& shape, int threads, RandomSource start) {
     EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, threads);
-    e.context.reals_per_thread = 1;
+    e.context.threads.reals_per_thread = 1;
     run_trials(e.context, {1, shape.throws});
     return {e.at_least_counts(), e.sum_counts(), e.random};
 }
@@ -110,7 +110,8 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
     };
     auto automatic_run = [](int threads) {
         EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads, true);
-        e.context.reals_per_thread = 1;
+        e.context.threads.reals_per_thread = 1;
+        e.context.threads.table_entries_per_thread = 1;  // the pass after each batch too
         const EngineResult found = e.engine.run();
         return Outcome{e.at_least_counts(), e.sum_counts(), e.sum_probabilities(), found,
                        e.console.take()};
@@ -138,7 +139,7 @@ TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
     const RunOutcome expected = literal_run(shape, start);
     for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
         EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
-        e.context.reals_per_thread = 1;
+        e.context.threads.reals_per_thread = 1;
         e.budget.allowance = e.budget.allocated + room;
         run_trials(e.context, {1, shape.throws});
         EXPECT_EQ(e.at_least_counts(), expected.at_least) << room;

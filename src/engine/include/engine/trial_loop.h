@@ -4,7 +4,7 @@
 #define TUMBRIL_ENGINE_TRIAL_LOOP_H
 
 #include "core/destination.h"
-#include "core/job_stack.h"
+#include "core/workers.h"
 #include "core/run_arrays.h"
 #include "engine/lane_path.h"
 #include "engine/random_source.h"
@@ -39,22 +39,27 @@ struct TrialContext {
     RandomSource& random;  // goes on unbroken across the runs of the loop
     core::Destination& console;  // the echo of systematic mode
     core::MemoryBudget& budget;  // the threads' stacks and own tables come out of it
-    // Threads a statistical run may use; a run uses no more than its work pays for, a thread
-    // for every `reals_per_thread` reals. The results are the same for every number.
-    int thread_limit = 1;
+    // The threads a statistical run may use: a run uses no more than its work pays for. The
+    // results are the same for every number.
+    ThreadPlan threads;
     // The lanes' implementation for the throws, chosen by the engine's maker; the results are
     // the same on every path.
     BulkPath lanes = BulkPath::portable;
-    int64_t reals_per_thread = default_reals_per_thread;
     double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
     // Whether the fastest lanes, which count faces less one, may take these faces.
     bool floor_plus_one = face_is_floor_plus_one(faces);
     std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
-    core::JobStack job_stack = {};  // the calling thread's share of the work runs on it
+    core::Workers workers{budget};  // the run's threads, started once, on first need
 };
+
+class HighestDieCounts;  // the at-least counts' memory, counting by highest die
 
 // Makes and tallies the throws of the window through the fast paths.
 void run_trials(TrialContext& context, TrialWindow window);
+// The same counting by highest die into `highest`, the at-least table's memory taken out of
+// the run's tables (highest_die_counts.h): the form in which the engine keeps the counts from
+// its first run of the loop to its last.
+void run_trials(TrialContext& context, TrialWindow window, HighestDieCounts& highest);
 // The literal loop the fast paths are tested against: next_combination and echo_combination,
 // or random_throw; then tally_throw.
 void run_trials_plain(TrialContext& context, TrialWindow window);
