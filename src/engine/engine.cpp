@@ -1,6 +1,7 @@
 // The outer loop of the engine: one run of the trial loop, or batches until settled.
 #include "engine/engine.h"
 
+#include "core/program_fault.h"
 #include "core/progress_line.h"
 #include "engine/convergence.h"
 #include "engine/tallies.h"
@@ -33,6 +34,9 @@ Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
                .lanes = lanes} {}
 
 EngineResult Engine::run() {
+    // The tables count every throw since the start: a second run would count on from the first.
+    if (ran_) core::program_fault("the trial engine runs once");
+    ran_ = true;
     Tallies& tallies = tables_.tallies;
     Convergence state{0, {1, settings_.trial_count}};
     // A given number of throws can take hours: at a terminal its share done shows. Automatic

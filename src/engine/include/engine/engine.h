@@ -44,7 +44,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The trial loop, the probabilities and, in automatic mode, the checks until settled.
+    // The trial loop, the probabilities and, in automatic mode, the checks until settled. Once
+    // only: a second call is a fault of the program, which ends the process with a message
+    // (core/program_fault.h) in every build.
     EngineResult run();
 
 private:
@@ -54,6 +56,7 @@ private:
     RunTables tables_;
     RandomSource random_;
     TrialContext context_;
+    bool ran_ = false;
 };
 
 }  // namespace tumbril::engine
