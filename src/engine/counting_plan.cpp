@@ -43,7 +43,7 @@ bool uses_lane_copies(const Counting& c) {
 int32_t* home_of(const Counting& c, int i, const RunCounts& t) {
     if (c.layout == Layout::sums_only || (c.layout == Layout::both && i == 1))
         return t.sums.data();
-    return c.layout == Layout::both ? t.highest.data() : nullptr;
+    return c.layout == Layout::both ? t.highest.span().data() : nullptr;
 }
 
 // Adds `count` entries of a thread's copy into the run's table and clears them.
@@ -137,9 +137,10 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
                 add_and_clear(home_of(c, i, t), copy, size);
                 continue;
             }
+            const std::span<int32_t> highest = t.highest.span();
             for (size_t h = 0; h < faces; ++h) {
                 for (size_t s = 0; s < sums; ++s) {
-                    t.highest[h] += copy[h * sums + s];
+                    highest[h] += copy[h * sums + s];
                     t.sums[s] += copy[h * sums + s];
                 }
             }

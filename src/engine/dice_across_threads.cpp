@@ -48,7 +48,7 @@ void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t thro
         core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) add_extremes(found, part.highest, part.sum);
-        ++t.highest[static_cast<size_t>(found.highest - 1)];
+        ++t.highest.of(found.highest);
         ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));
         if (core::progress_line_due(dice))

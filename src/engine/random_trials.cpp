@@ -22,7 +22,7 @@ constexpr int64_t thread_start_reals = int64_t{1} << 16;
 HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
                                     int64_t throws, BulkPath path) {
     if (!context.floor_plus_one) path = BulkPath::portable;  // a face the vector lanes would miss
-    const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
+    const RunCounts t{highest, context.tables.tallies.sum_counts.span()};
     const int32_t dice = context.settings.dice_count;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0
         t.sums[0] += static_cast<int32_t>(throws);

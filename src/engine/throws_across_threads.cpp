@@ -126,7 +126,7 @@ void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t th
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {
-            std::copy(sums.begin() + begin, sums.begin() + end, t.highest.data() + begin);
+            std::copy(sums.begin() + begin, sums.begin() + end, t.highest.span().begin() + begin);
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace tumbril::core {
 
@@ -44,11 +45,23 @@ struct RunMemoryRelease {
 std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget, uint64_t count,
                                                             uint64_t element_size);
 
-// One array of the run: owns its zeroed memory and knows its size.
+// One array of the run: owns its zeroed memory and knows its size. A move hands over both and
+// leaves an empty array behind.
 template <typename T>
 struct RunArray {
     std::unique_ptr<void, RunMemoryRelease> memory;
     size_t count = 0;
+
+    RunArray() = default;
+    RunArray(std::unique_ptr<void, RunMemoryRelease> owned, size_t elements)
+        : memory(std::move(owned)), count(memory ? elements : 0) {}
+    RunArray(RunArray&& other) noexcept
+        : memory(std::move(other.memory)), count(std::exchange(other.count, 0)) {}
+    RunArray& operator=(RunArray&& other) noexcept {
+        memory = std::move(other.memory);
+        count = std::exchange(other.count, 0);
+        return *this;
+    }
 
     // A const array gives read views only.
     T* data() { return static_cast<T*>(memory.get()); }
@@ -62,9 +75,7 @@ struct RunArray {
 
 template <typename T>
 RunArray<T> allocate_run_array(MemoryBudget& budget, uint64_t count) {
-    RunArray<T> array{allocate_run_memory(budget, count, sizeof(T)), 0};
-    array.count = array.memory ? static_cast<size_t>(count) : 0;
-    return array;
+    return RunArray<T>(allocate_run_memory(budget, count, sizeof(T)), static_cast<size_t>(count));
 }
 
 }  // namespace tumbril::core
