@@ -5,6 +5,7 @@
 #include "core/interrupts.h"
 
 #include <csignal>
+#include <optional>
 #include <pthread.h>
 
 namespace tumbril::core {
@@ -59,6 +60,7 @@ struct Workers::Thread {
     Shared* shared;
     int index;
     pthread_t handle{};
+    MemoryReservation stack;  // its stack's bytes, given back once it has been joined
 };
 
 Workers::Workers(MemoryBudget& budget) : budget_(budget), shared_(std::make_unique<Shared>()) {}
@@ -69,7 +71,7 @@ Workers::~Workers() {
     shared_->generation.fetch_add(1, std::memory_order_release);
     shared_->generation.notify_all();
     for (const auto& thread : threads_) pthread_join(thread->handle, nullptr);
-    budget_.allocated -= threads_.size() * job_stack_bytes;
+    threads_.clear();
 }
 
 void* Workers::thread_main(void* argument) {
@@ -94,14 +96,14 @@ int Workers::reserve(int wanted) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return static_cast<int>(threads_.size()) + 1;
     if (pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0) {
-        while (static_cast<int>(threads_.size()) + 1 < wanted &&
-               memory_within_reach(budget_, job_stack_bytes)) {
-            auto thread = std::make_unique<Thread>(
-                Thread{shared_.get(), static_cast<int>(threads_.size()) + 1, {}});
+        while (static_cast<int>(threads_.size()) + 1 < wanted) {
+            std::optional<MemoryReservation> stack = reserve_memory(budget_, job_stack_bytes);
+            if (!stack) break;
+            auto thread = std::make_unique<Thread>(Thread{
+                shared_.get(), static_cast<int>(threads_.size()) + 1, {}, std::move(*stack)});
             if (pthread_create(&thread->handle, &attributes, thread_main, thread.get()) != 0)
                 break;
             threads_.push_back(std::move(thread));
-            budget_.allocated += job_stack_bytes;
         }
     }
     pthread_attr_destroy(&attributes);

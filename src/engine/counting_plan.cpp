@@ -77,10 +77,8 @@ int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& bud
                                (needs_own ? static_cast<uint64_t>(own) * 4 : 0);
         if (!core::memory_within_reach(budget, bytes)) {
             if (i > 0) return i;
-            if (needs_lane_copies) {
-                core::MemoryBudget beyond = core::unlimited_memory_budget();
-                s.lane_copies = core::allocate_run_array<int32_t>(beyond, lane_copies_size);
-            }
+            if (needs_lane_copies)
+                s.lane_copies = core::allocate_run_array_beyond_budget<int32_t>(lane_copies_size);
             return 1;
         }
         if (needs_lane_copies)

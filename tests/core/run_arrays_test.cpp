@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 using namespace tumbril::core;
@@ -49,6 +50,41 @@ TEST(RunArrays, AnArrayOfNoElementsIsEmpty) {
     const RunArray<int32_t> none = allocate_run_array<int32_t>(budget, 0);
     EXPECT_EQ(none.size(), 0u);
     EXPECT_EQ(none.data(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What a run takes out of its budget comes back when the taking ends: an array when it is
+// freed, one replaced by another when it is replaced, a reservation when it ends; and what the
+// allowance cannot hold is not reserved at all.
+TEST(MemoryReservations, BytesComeBackWhenTheirOwnerEnds) {
+    MemoryBudget budget{uint64_t{1} << 20, 0};
+    {
+        RunArray<int32_t> a = allocate_run_array<int32_t>(budget, 1000);
+        EXPECT_EQ(budget.allocated, 4000u);
+        {
+            std::optional<MemoryReservation> r = reserve_memory(budget, 96);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->bytes(), 96u);
+            EXPECT_EQ(budget.allocated, 4096u);
+            MemoryReservation moved = std::move(*r);
+            EXPECT_EQ(r->bytes(), 0u);
+            EXPECT_EQ(budget.allocated, 4096u) << "a move gives nothing back";
+        }
+        EXPECT_EQ(budget.allocated, 4000u);
+        a = allocate_run_array<int32_t>(budget, 10);
+        EXPECT_EQ(budget.allocated, 40u) << "the replaced array's bytes are back";
+        EXPECT_FALSE(reserve_memory(budget, (uint64_t{1} << 20) - 39).has_value());
+        EXPECT_EQ(budget.allocated, 40u);
+    }
+    EXPECT_EQ(budget.allocated, 0u);
+    {
+        const RunArray<int32_t> beyond = allocate_run_array_beyond_budget<int32_t>(1000);
+        EXPECT_EQ(beyond.size(), 1000u);
+        EXPECT_EQ(budget.allocated, 0u);
+    }
 }
 
 }  // namespace
