@@ -29,11 +29,6 @@ uint64_t address_space_left() {
     return minus(limit.rlim_cur, in_use);
 }
 
-uint64_t system_memory_left() {
-    const std::optional<uint64_t> kib = keyed_number(file_text("/proc/meminfo"), "MemAvailable:");
-    return kib ? *kib * 1024 : unlimited;
-}
-
 // The one state the handler needs: a failure while reporting a failure.
 bool reporting_memory_failure = false;
 
@@ -46,12 +41,21 @@ void on_allocation_failure() {
 
 }  // namespace
 
-uint64_t memory_allowance(uint64_t group_left) {
-    uint64_t left = address_space_left();
-    const uint64_t system = system_memory_left();
-    if (system < left) left = system;
-    if (group_left < left) left = group_left;
+uint64_t memory_allowance(const MemoryLimits& limits) {
+    uint64_t left = limits.address_space_left;
+    if (limits.system_available < left) left = limits.system_available;
+    if (limits.group_left < left) left = limits.group_left;
     return minus(left, headroom);
+}
+
+uint64_t system_memory_available(std::string_view meminfo) {
+    const std::optional<uint64_t> kib = keyed_number(meminfo, "MemAvailable:");
+    return kib && *kib <= unlimited / 1024 ? *kib * 1024 : unlimited;
+}
+
+uint64_t memory_allowance(uint64_t group_left) {
+    return memory_allowance(
+        {address_space_left(), system_memory_available(file_text("/proc/meminfo")), group_left});
 }
 
 bool memory_within_reach(MemoryBudget& budget, uint64_t bytes) {

@@ -4,6 +4,7 @@
 
 #include "core/interrupts.h"
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <pthread.h>
@@ -112,11 +113,15 @@ int Workers::reserve(int wanted) {
 
 void Workers::run_erased(int count, ErasedJob job) {
     if (count < 1) return;
-    const auto on_caller = [&job] { job.call(job.job, 0); };
-    const bool handed_out = count > 1;
+    const int on_threads = std::min(count, static_cast<int>(threads_.size()) + 1);
+    const auto on_caller = [&job, on_threads, count] {
+        job.call(job.job, 0);
+        for (int i = on_threads; i < count; ++i) job.call(job.job, i);
+    };
+    const bool handed_out = on_threads > 1;
     if (handed_out) {
         shared_->job = job;
-        shared_->count = count;
+        shared_->count = on_threads;
         shared_->running.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
         shared_->generation.fetch_add(1, std::memory_order_release);
         shared_->generation.notify_all();

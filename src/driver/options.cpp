@@ -28,19 +28,20 @@ constexpr std::string_view usage =
     "\n"
     "Manuale: man tumbrilcoxast\n";
 
-// What --version prints: the version as the build knows it.
+// What --version prints: the version as the build knows it, then the lanes' path.
 constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+constexpr std::string_view lanes_label = "corsie: ";
 
 }  // namespace
 
-std::optional<int> run_option(int argument_count, char** arguments) {
+std::optional<int> run_option(int argument_count, char** arguments, std::string_view lanes) {
     if (argument_count < 2 || arguments[1] == nullptr) return std::nullopt;
     const std::string_view first = arguments[1];
     std::string text;
     if (first == "--help" || first == "-h")
         text = usage;
     else if (first == "--version" || first == "-V")
-        text = version_line;
+        text = std::string(version_line) + std::string(lanes_label) + std::string(lanes) + "\n";
     else
         core::fail_on_argument(first);
     // An option takes nothing after it: what follows is a mistake, not something to ignore.

@@ -66,7 +66,12 @@ int run_program(int argument_count, char** arguments) {
     hold_closed_standard_streams();
     core::install_interrupt_handlers();
     core::install_memory_failure_handler();
-    if (const std::optional<int> status = run_option(argument_count, arguments)) return *status;
+    // Tests and benchmarks name the lanes to use, and --version shows the path so chosen; the
+    // results are the same on every path.
+    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
+    if (const std::optional<int> status =
+            run_option(argument_count, arguments, engine::bulk_path_name(lanes)))
+        return *status;
 
     core::MemoryBudget budget;
     Console console{core::LineReader{.fd = 0, .buffer = {}, .budget = &budget},
@@ -77,8 +82,6 @@ int run_program(int argument_count, char** arguments) {
     report::ResultsFiles files;
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
-    // Tests and benchmarks name the lanes to use; the results are the same on every path.
-    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
     engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
     files.write(settings, trial_engine.run());
 

@@ -25,17 +25,13 @@
 
 namespace tumbril::engine {
 
+// The extensions bulk_path_runs_on (lane_path.cpp) asks of the processor for this path.
 #define TUMBRIL_AVX512_TARGET "avx512f,avx512dq,avx512vl"
 #define TUMBRIL_AVX512 __attribute__((target(TUMBRIL_AVX512_TARGET)))
 #define TUMBRIL_AVX512_INLINE __attribute__((target(TUMBRIL_AVX512_TARGET), always_inline)) inline
 // The loops over the throws, one a shape of the counts, each with a frame of its own: inlined
 // together, their frames would add up (beyond a worker's stack in an unoptimised build).
 #define TUMBRIL_AVX512_LOOP __attribute__((target(TUMBRIL_AVX512_TARGET), noinline))
-
-bool avx512_lanes_supported() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl");
-}
 
 namespace {
 

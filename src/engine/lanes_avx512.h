@@ -10,8 +10,6 @@
 
 namespace tumbril::engine {
 
-// Whether the processor has every extension the AVX-512 kernels are compiled for.
-bool avx512_lanes_supported();
 void lane_faces_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
 void lane_extremes_avx512(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                           int64_t* sum);

@@ -143,6 +143,41 @@ TEST(ControlGroupMemory, Version1LimitsOnThisMachinesLayout) {
     EXPECT_EQ(control_group_memory_left(hybrid_groups, mounts), 50 * mib);
 }
 
+// The allowance is the least of what the address space, the system and the groups leave, less
+// the margin the program keeps for itself; each bound alone holds.
+TEST(MemoryAllowance, TheLeastOfTheBoundsLessTheProgramsOwnMargin) {
+    struct Case {
+        MemoryLimits limits;
+        uint64_t allowance;
+    };
+    const Case cases[] = {
+        {{unlimited, unlimited, unlimited}, unlimited},
+        {{unlimited, 70 * mib, unlimited}, 6 * mib},
+        {{70 * mib, unlimited, unlimited}, 6 * mib},
+        {{unlimited, unlimited, 70 * mib}, 6 * mib},
+        {{100 * mib, 80 * mib, 90 * mib}, 16 * mib},
+        {{90 * mib, 100 * mib, 80 * mib}, 16 * mib},
+        {{80 * mib, 90 * mib, 100 * mib}, 16 * mib},
+        {{unlimited, 64 * mib, unlimited}, 0},
+        {{unlimited, 10 * mib, unlimited}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(memory_allowance(c.limits), c.allowance)
+            << c.limits.address_space_left << " " << c.limits.system_available << " "
+            << c.limits.group_left;
+}
+
+// The system's available memory is its MemAvailable line, in KiB; a system whose file has
+// none sets no bound.
+TEST(MemoryAllowance, SystemsAvailableMemoryFromItsMeminfoLine) {
+    EXPECT_EQ(system_memory_available("MemTotal:       16384000 kB\nMemFree:           10240 kB\n"
+                                      "MemAvailable:      71680 kB\nBuffers:   5 kB\n"),
+              70 * mib);
+    EXPECT_EQ(system_memory_available("MemTotal:       16384000 kB\nMemFree:    10240 kB\n"),
+              unlimited);
+    EXPECT_EQ(system_memory_available(""), unlimited);
+}
+
 // The margin a group leaves bounds the arrays of the run: within it they are allocated, beyond
 // it the run ends with failure 41 before the system's killer is reached.
 TEST(ControlGroupMemory, ArraysBeyondTheGroupsMarginAre41) {

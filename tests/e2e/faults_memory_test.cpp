@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // The sanitizers reserve terabytes of address space up front, so a process under them cannot
@@ -96,6 +98,43 @@ TEST(MemoryLimit, AnswerLineLongerThanTheMemoryLeftIs41) {
     EXPECT_EQ(run.exit_status, 41);
     EXPECT_EQ(run.term_signal, 0);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
+}
+
+// The memory the system has available bounds the run as well, though no limit of the process
+// is near: the arrays of one die of 200000 faces are beyond what 70 MiB leave once the
+// program's own margin is kept, and so is the growth of an answer line of 64 MiB with no line
+// feed beyond 100 MiB (the line would otherwise be read to its end and refused as an answer).
+TEST(MemoryLimit, SystemsAvailableMemoryBoundsTheArraysAndTheAnswerLine) {
+    struct Case {
+        const char* what;
+        long available;
+        std::string input, out;
+        bool both_headers;  // the run got as far as the files
+    };
+    const Case cases[] = {
+        {"arrays", 70L << 20, "1\n1\n200000\n", systematic_dialogue, true},
+        {"answer line", 100L << 20, std::string(64 << 20, ' '), banner + mode_prompt, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RunOptions options;
+        options.system_memory_available = c.available;
+        ProgramRun run = run_with_input(dir.path, c.input, options);
+        if (run.exit_status == 125 && run.out.empty())
+            GTEST_SKIP() << "no private mount namespace to cover /proc/meminfo in here";
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.err, out_of_memory_report) << c.what;
+        EXPECT_EQ(run.exit_status, 41) << c.what;
+        EXPECT_EQ(run.term_signal, 0) << c.what;
+        if (c.both_headers) {
+            expect_headers_only(dir);
+        } else {
+            EXPECT_FALSE(file_exists(dir.file("results.txt"))) << c.what;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            EXPECT_NE(entry.path().filename().string().rfind("meminfo", 0), 0u)
+                << "the copy of the system's file left behind";
+    }
 }
 
 // Sizes of 2^32 bytes or more are refused by their size alone, in the arrays' order. Such

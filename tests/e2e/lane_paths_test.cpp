@@ -1,12 +1,15 @@
 // Whole statistical runs on every implementation of the lanes, chosen by name, on all the
 // processors the tests may use and on one: the same bytes on the console and in both files.
-// A name the processor has no path for falls back to its best one, so every name runs here.
+// A name the processor has no path for falls back to its best one, so every name runs here;
+// --version names the path a run takes.
 #include "program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,50 @@ TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
             EXPECT_EQ(got.sums, expected.sums) << where;
         }
     }
+}
+
+namespace {
+
+// Whether this processor runs a path, as its own instructions tell.
+bool processor_runs(const std::string& path) {
+    if (path == "portable") return true;
+#if defined(__x86_64__) || defined(__i386__)
+    if (path == "avx2") return __builtin_cpu_supports("avx2");
+    if (path == "avx512")
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+               __builtin_cpu_supports("avx512vl");
+#endif
+    return false;
+}
+
+std::string version_lanes(const std::vector<std::string>& environment) {
+    RunOptions options;
+    options.arguments = {"--version"};
+    options.environment = environment;
+    const ProgramRun run = run_program_binary(options);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string first = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+    EXPECT_EQ(run.out.substr(0, first.size()), first);
+    return run.out.substr(std::min(first.size(), run.out.size()));
+}
+
+}  // namespace
+
+// --version names the path a run takes, from the same choice: each path the processor runs by
+// its name, and the best one it runs for a path it lacks, any other name, or none.
+TEST(LanePaths, VersionNamesThePathARunTakes) {
+    const std::string best = processor_runs("avx512") ? "avx512"
+                             : processor_runs("avx2") ? "avx2"
+                                                      : "portable";
+    EXPECT_EQ(version_lanes({}), "corsie: " + best + "\n");
+    for (const char* name : {"portable", "avx2", "avx512"})
+        EXPECT_EQ(version_lanes({std::string("TUMBRILCOXAST_LANES=") + name}),
+                  "corsie: " + (processor_runs(name) ? std::string(name) : best) + "\n")
+            << name;
+    for (const char* name : {"other", "", "AVX2", "portable ", "avx"})
+        EXPECT_EQ(version_lanes({std::string("TUMBRILCOXAST_LANES=") + name}),
+                  "corsie: " + best + "\n")
+            << "'" << name << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),

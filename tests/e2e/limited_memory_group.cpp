@@ -4,6 +4,7 @@
 
 #include "program_run.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -82,4 +83,27 @@ bool enter_limited_memory_group(long bytes) {
     write_file(group + (v1 ? "/memory.limit_in_bytes" : "/memory.max"), limit);
     write_file(group + (v1 ? "/memory.usage_in_bytes" : "/memory.current"), "0\n");
     return std::ifstream(group + (v1 ? "/memory.limit_in_bytes" : "/memory.max")).good();
+}
+
+bool enter_limited_system_memory(long bytes) {
+    std::istringstream lines(read_file("/proc/meminfo"));
+    std::string copy;
+    bool replaced = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("MemAvailable:", 0) == 0) {
+            line = "MemAvailable:   " + std::to_string(bytes / 1024) + " kB";
+            replaced = true;
+        }
+        copy += line + "\n";
+    }
+    if (!replaced || !enter_mount_namespace()) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    char name[] = "meminfo-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return false;
+    const bool written = write(fd, copy.data(), copy.size()) == static_cast<ssize_t>(copy.size());
+    close(fd);
+    const bool bound = written && mount(name, "/proc/meminfo", nullptr, MS_BIND, nullptr) == 0;
+    unlink(name);
+    return bound && read_file("/proc/meminfo") == copy;
 }

@@ -1,4 +1,5 @@
-// A memory limit on the process's own control group, without touching the system's groups.
+// A memory limit on the process's own control group, or on the memory the system has
+// available, without touching the system's groups or files.
 #ifndef TUMBRIL_TESTS_LIMITED_MEMORY_GROUP_H
 #define TUMBRIL_TESTS_LIMITED_MEMORY_GROUP_H
 
@@ -7,5 +8,11 @@
 // /proc/self/cgroup names) has a limit of `bytes` and no usage. For a child before its exec;
 // false when the system allows no such namespace.
 bool enter_limited_memory_group(long bytes);
+
+// In a mount namespace of its own, covers /proc/meminfo with a copy whose MemAvailable line
+// says `bytes`, so that the system seems to have no more available. The copy is made in the
+// working directory and unlinked once in place. For a child before its exec; false when the
+// system allows no such namespace or mount.
+bool enter_limited_system_memory(long bytes);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,10 +27,16 @@ bool only_ascii_with_line_feeds(const std::string& text) {
     return !text.empty() && text.back() == '\n';
 }
 
+// The first line is the version alone; the second names the lanes' path (lane_paths_test).
 TEST(Options, VersionNamesTheProgramAndItsVersion) {
     for (const char* option : {"--version", "-V"}) {
         const ProgramRun run = run_with({option});
-        EXPECT_EQ(run.out, "tumbrilcoxast " TUMBRIL_VERSION "\n") << option;
+        const std::string first = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+        EXPECT_EQ(run.out.substr(0, first.size()), first) << option;
+        const std::string second = run.out.substr(std::min(first.size(), run.out.size()));
+        EXPECT_TRUE(second == "corsie: portable\n" || second == "corsie: avx2\n" ||
+                    second == "corsie: avx512\n")
+            << option << ": " << second;
         EXPECT_EQ(run.err, "") << option;
         EXPECT_EQ(run.exit_status, 0) << option;
     }

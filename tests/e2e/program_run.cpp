@@ -64,6 +64,8 @@ bool drop_permission_override() {
         setrlimit(resource, &limit);
     }
     if (o.memory_group_limit > 0 && !enter_limited_memory_group(o.memory_group_limit)) _exit(125);
+    if (o.system_memory_available > 0 && !enter_limited_system_memory(o.system_memory_available))
+        _exit(125);
     if (o.file_size_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.file_size_limit),
                      static_cast<rlim_t>(o.file_size_limit)};

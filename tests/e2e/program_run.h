@@ -26,6 +26,9 @@ struct RunOptions {
     // A limit in bytes on the child's own memory control group, in a private view of the file
     // system (0 for none); exit status 125 when the system allows no such view.
     long memory_group_limit = 0;
+    // The memory the system seems to have available (its /proc/meminfo covered in a private
+    // view), in bytes (0 to leave it); exit status 125 when the system allows no such view.
+    long system_memory_available = 0;
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
     int signal_number = 0;

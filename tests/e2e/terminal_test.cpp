@@ -3,12 +3,16 @@
 // answer, that the typed answers and the echo lines sit where they belong, that the interrupt
 // key at a prompt ends the program with its report, and that a long run shows its progress
 // line and erases it again, at its end or before the report; and that a pipe gets no byte of
-// that line.
+// that line. Below, the progress line's own bytes, read raw from a pseudo-terminal of the
+// program's own: when it first shows, how often it is rewritten, its share, which stream
+// decides, and that automatic mode shows none.
 #include "program_run.h"
 #include "program_texts.h"
+#include "pseudo_terminal.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -291,6 +295,119 @@ TEST(Terminal, LongPipedRunWritesNoProgressLine) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, statistical_dialogue);
+}
+
+// ---- The progress line's bytes, read raw from a terminal of the program's own ----------
+
+// A run of some seconds on one processor: 2^31 - 1 throws of six dice take 3.6 s in a release
+// build here on the fastest lanes, about twice that on AVX2; fewer in the slower builds.
+const std::string timed_run_throws = !optimised_build ? "25000000"
+                                     : under_emulation() ? "7000000"
+                                                         : "2147483647";
+const std::string timed_run_input = "0\n5\n" + timed_run_throws + "\n6\n6\n";
+
+// The whole percent a progress line starts with.
+int percent_of(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The terminal's bytes without the progress line's writes and erasures.
+std::string without_progress_writes(const std::string& terminal) {
+    std::string rest;
+    size_t at = 0;
+    for (size_t cr; (cr = terminal.find('\r', at)) != std::string::npos;) {
+        const size_t erase = terminal.find("\x1b[K", cr);
+        const size_t line_end = terminal.find('\n', cr);
+        if (erase == std::string::npos || (line_end != std::string::npos && line_end < erase)) {
+            rest += terminal.substr(at, cr + 1 - at);
+            at = cr + 1;
+            continue;
+        }
+        rest += terminal.substr(at, cr - at);
+        at = erase + 3;
+    }
+    return rest + terminal.substr(at);
+}
+
+struct StreamsCase {
+    const char* name;
+    bool output_on_terminal, errors_on_terminal;
+    bool shows;  // whether the line is to show
+};
+
+void PrintTo(const StreamsCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressLineAtTerminal : public testing::TestWithParam<StreamsCase> {};
+
+// The line is standard error's: it shows when that is a terminal, standard output a pipe or not
+// (`tumbrilcoxast < answers | tee log`), and never when only standard output is one. When it
+// shows, it first shows a second into the run, then at most four times a second, its share
+// never going down, and the run's end erases it. The bounds hold for any speed of the machine:
+// the program's clock starts after the child does, and it writes nothing after its end.
+TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndIsErased) {
+    const StreamsCase& c = GetParam();
+    TempDir dir;
+    TerminalRunOptions options;
+    options.directory = dir.path;
+    options.input = timed_run_input;
+    options.output_on_terminal = c.output_on_terminal;
+    options.errors_on_terminal = c.errors_on_terminal;
+    options.timeout_ms = 180000;
+    const TerminalRun run = run_at_terminal(options);
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.cut_off);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(c.output_on_terminal ? without_progress_writes(run.terminal) : run.out,
+              statistical_dialogue);
+    if (!c.errors_on_terminal) {
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(file_exists(dir.file("results.txt")));
+
+    const std::vector<std::string> writes = progress_writes(run.terminal);
+    if (!c.shows) {
+        EXPECT_TRUE(writes.empty()) << ::testing::PrintToString(writes);
+        EXPECT_EQ(run.terminal.find("dei lanci"), std::string::npos);
+        return;
+    }
+    ASSERT_FALSE(writes.empty()) << "a run of " << run.ms_to_exit << " ms showed no line";
+    EXPECT_GE(run.ms_to_first_progress, 1000.0);
+    EXPECT_LE(static_cast<double>(writes.size()), (run.ms_to_exit - 1000.0) / 250.0 + 1.0)
+        << writes.size() << " lines in a run of " << run.ms_to_exit << " ms";
+    for (size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_TRUE(is_progress_line(writes[i])) << writes[i];
+        if (i > 0) {
+            EXPECT_GE(percent_of(writes[i]), percent_of(writes[i - 1])) << i;
+        }
+    }
+    const std::string erase = "\r\x1b[K";
+    ASSERT_GE(run.terminal.size(), erase.size());
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - erase.size()), erase)
+        << "erased at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal, testing::Values(
+    StreamsCase{"BothAtTheTerminal", true, true, true},
+    StreamsCase{"OutputPiped", false, true, true},
+    StreamsCase{"ErrorsPiped", true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
+// progress line among them. 10000 dice of 20 faces settle after 2.3 s here on one processor in
+// a release build; the slower builds take fewer dice.
+TEST(ProgressLineAtTerminal, AutomaticModeShowsNone) {
+    const std::string dice = !optimised_build ? "100" : under_emulation() ? "1000" : "10000";
+    TempDir dir;
+    TerminalRunOptions options;
+    options.directory = dir.path;
+    options.input = "0\n5\n0\n" + dice + "\n20\n";
+    options.timeout_ms = 180000;
+    const TerminalRun run = run_at_terminal(options);
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.cut_off);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_GT(run.ms_to_exit, 1000.0) << "too short a run to show a line";
+    EXPECT_EQ(run.terminal.find("dei lanci"), std::string::npos);
+    EXPECT_EQ(run.terminal.find("\x1b[K"), std::string::npos);
+    EXPECT_NE(run.terminal.find(progress_start), std::string::npos) << "automatic mode's lines";
 }
 
 }  // namespace

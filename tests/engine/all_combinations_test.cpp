@@ -92,3 +92,27 @@ TEST(AllCombinations, EchoAndCountsMatchLiteralLoop) {
         EXPECT_EQ(fast.faces(), plain.faces()) << shape.why << ": the last combination";
     }
 }
+
+// One die of more faces than a pass over a table takes between looks at the interrupt: the
+// counts go in two slices (the literal loop is quadratic in the faces there, so the counts are
+// held to their closed form: F - k + 1 throws reach k, and every sum comes once), and the echo
+// is one line a face.
+TEST(AllCombinations, OneDieOfMoreFacesThanASliceCountsEachFaceOnce) {
+    constexpr int32_t faces = 1048600;
+    EngineFixture e(Mode::systematic, 1, faces);
+    const std::string echo = echo_of_fast_path(e);
+    const std::vector<int32_t> at_least = e.at_least_counts(), sums = e.sum_counts();
+    ASSERT_EQ(at_least.size(), static_cast<size_t>(faces));
+    ASSERT_EQ(sums.size(), static_cast<size_t>(faces));
+    int32_t wrong_at_least = 0, wrong_sums = 0;
+    for (int32_t k = 1; k <= faces; ++k) {
+        wrong_at_least += at_least[static_cast<size_t>(k - 1)] != faces - k + 1;
+        wrong_sums += sums[static_cast<size_t>(k - 1)] != 1;
+    }
+    EXPECT_EQ(wrong_at_least, 0);
+    EXPECT_EQ(wrong_sums, 0);
+    EXPECT_EQ(echo.size(), static_cast<size_t>(faces) * 6);
+    EXPECT_EQ(echo.substr(0, 12), "   1\r\n   2\r\n");
+    EXPECT_EQ(echo.substr(echo.size() - 12), " ***\r\n ***\r\n");
+    EXPECT_EQ(e.faces(), std::vector<int32_t>{faces});
+}

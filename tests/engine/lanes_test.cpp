@@ -152,6 +152,53 @@ TEST(LanePaths, ChosenByName) {
     EXPECT_EQ(bulk_path_named(nullptr), best);
 }
 
+// Which paths a processor runs, from the words it tells them in: each path needs its own
+// extensions, and a system that saves the registers they use. A processor with AVX but not
+// AVX2 would die of an illegal instruction in the AVX2 lanes.
+TEST(LanePaths, AvailableWhereTheProcessorAndTheSystemHaveWhatTheyNeed) {
+    constexpr uint32_t osxsave_avx = (1u << 27) | (1u << 28);
+    constexpr uint32_t avx2 = 1u << 5, avx512f = 1u << 16, avx512dq = 1u << 17,
+                       avx512vl = 1u << 31;
+    constexpr uint32_t avx512 = avx512f | avx512dq | avx512vl;
+    struct Case {
+        const char* processor;
+        ProcessorWords words;
+        bool avx2, avx512;
+    };
+    const Case cases[] = {
+        {"none of them (another architecture)", {0, 0, 0}, false, false},
+        {"AVX without AVX2", {osxsave_avx, 0, 0x7}, false, false},
+        {"AVX2 bit without AVX", {1u << 27, avx2, 0x7}, false, false},
+        {"AVX2", {osxsave_avx, avx2, 0x7}, true, false},
+        {"AVX2, system not saving 256-bit registers", {osxsave_avx, avx2, 0x3}, false, false},
+        {"AVX2, system without OSXSAVE", {1u << 28, avx2, 0x7}, false, false},
+        {"AVX-512F without DQ and VL", {osxsave_avx, avx2 | avx512f, 0xE7}, true, false},
+        {"AVX-512F and DQ without VL", {osxsave_avx, avx2 | avx512f | avx512dq, 0xE7}, true,
+         false},
+        {"AVX-512F, DQ, VL", {osxsave_avx, avx2 | avx512, 0xE7}, true, true},
+        {"AVX-512, system not saving 512-bit registers", {osxsave_avx, avx2 | avx512, 0x7}, true,
+         false},
+        {"AVX-512, system saving 512-bit registers only in part", {osxsave_avx, avx2 | avx512,
+                                                                   0x67}, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(bulk_path_runs_on(BulkPath::portable, c.words)) << c.processor;
+        EXPECT_EQ(bulk_path_runs_on(BulkPath::avx2, c.words), c.avx2) << c.processor;
+        EXPECT_EQ(bulk_path_runs_on(BulkPath::avx512, c.words), c.avx512) << c.processor;
+    }
+    // This processor's words as the compiler's own look at them reads them.
+    const ProcessorWords here = this_processor_words();
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(bulk_path_runs_on(BulkPath::avx2, here), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(bulk_path_runs_on(BulkPath::avx512, here),
+              __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                  __builtin_cpu_supports("avx512vl"));
+#else
+    EXPECT_FALSE(bulk_path_runs_on(BulkPath::avx2, here));
+    EXPECT_FALSE(bulk_path_runs_on(BulkPath::avx512, here));
+#endif
+}
+
 // Jumping ahead n steps lands where n single steps do, for short and very long jumps.
 TEST(JumpAhead, LandsWhereSingleStepsDo) {
     std::mt19937_64 random(7);

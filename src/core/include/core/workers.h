@@ -29,9 +29,10 @@ public:
     // system let them. Returns how many jobs can run at once, 1 to `wanted` (1 for 0 or less).
     int reserve(int wanted);
 
-    // Runs job(i) for every i in 0 .. count - 1 (count at most what reserve returned): job 0 on
-    // the calling thread, on the job stack (core/job_stack.h), job i on thread i, all at once,
-    // so that jobs may wait for each other. Returns when every job has returned. The interrupt signals stay with the calling thread.
+    // Runs job(i) for every i in 0 .. count - 1: job 0 on the calling thread, on the job stack
+    // (core/job_stack.h), job i on thread i, all at once, so that they may wait for each other;
+    // jobs beyond the threads reserve started run on the calling thread after job 0, one after
+    // another (none may then wait for another). Returns when every job has returned. The interrupt signals stay with the calling thread.
     template <typename Job>
     void run(int count, const Job& job) {
         run_erased(count, {&job, [](const void* j, int i) { (*static_cast<const Job*>(j))(i); }});

@@ -4,14 +4,16 @@
 #define TUMBRIL_DRIVER_OPTIONS_H
 
 #include <optional>
+#include <string_view>
 
 namespace tumbril::driver {
 
 // With no argument: nothing, and the dialogue runs. With --help, -h, --version or -V alone:
 // writes the usage or the version to standard output and returns the exit status (0; failure
-// 38, unit -1, ends the program when standard output cannot be written). Any other argument, or
-// one more after an option, ends the program with failure 3 naming it.
-std::optional<int> run_option(int argument_count, char** arguments);
+// 38, unit -1, ends the program when standard output cannot be written); the version's second
+// line names `lanes`, the lanes' path a run would take. Any other argument, or one more after
+// an option, ends the program with failure 3 naming it.
+std::optional<int> run_option(int argument_count, char** arguments, std::string_view lanes);
 
 }  // namespace tumbril::driver
 
