@@ -2,6 +2,7 @@
 #include "counting_plan.h"
 
 #include "core/interrupts.h"
+#include "engine/thread_work.h"
 
 #include <algorithm>
 
@@ -9,16 +10,8 @@ namespace tumbril::engine {
 
 namespace {
 
-// Small tables get one copy per lane: consecutive increments of one entry would otherwise
-// wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
-// A limit of 1024 (own copies for 1d1000 as well) made no difference.
-constexpr int32_t lane_copy_limit = 256;
+// A thread's lane copies: two tables of lane_copy_limit entries (thread_work.h) per lane.
 constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
-// The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
-constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
-// Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
-// count into the run's tables with atomic increments.
-constexpr int64_t own_copy_limit = int64_t{1} << 18;
 
 Where where_for(int64_t size, int threads) {
     if (size <= lane_copy_limit) return Where::lane_copies;

@@ -13,8 +13,6 @@ namespace tumbril::engine {
 
 namespace {
 
-// Starting and joining a thread costs about as much as this many reals on one core.
-constexpr int64_t thread_start_reals = int64_t{1} << 16;
 
 
 }  // namespace
@@ -32,12 +30,12 @@ HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts high
     const int over_throws = threads_for_reals(context.threads, throws * dice);
     // Few throws of many dice: a thread for each part of every throw keeps them all busy,
     // where a thread for each throw would leave some idle. Both are weighed in reals on the
-    // busiest thread, threads started once for the run or once for every throw.
+    // busiest thread, the work handed out to the threads once for the run or once a throw.
     const int over_dice = threads_for_reals(context.threads, dice);
     const int64_t cost_over_throws =
-        (throws + over_throws - 1) / over_throws * dice + over_throws * thread_start_reals;
+        (throws + over_throws - 1) / over_throws * dice + over_throws * hand_out_reals;
     const int64_t cost_over_dice =
-        throws * ((dice + over_dice - 1) / over_dice + over_dice * thread_start_reals);
+        throws * ((dice + over_dice - 1) / over_dice + over_dice * hand_out_reals);
     if (over_dice > 1 && cost_over_dice < cost_over_throws)
         dice_across_threads(context, t, throws, dice, over_dice, path);
     else

@@ -12,6 +12,7 @@
 #include "core/workers.h"
 #include "counting_plan.h"
 #include "engine/jump_ahead.h"
+#include "engine/thread_work.h"
 #include "pieces.h"
 #include "throw_extremes.h"
 
@@ -25,9 +26,8 @@ namespace {
 
 // Dice per lane and chunk: a chunk is the work between looks at the interrupt flag
 // (lane_steps_between_looks); the jumps to the lanes' starts then cost well under 1%. Throws
-// into tables beyond the caches wait for memory at every count, and take chunks of their own
-// cadence.
-constexpr size_t entries_within_caches = size_t{1} << 18;
+// into tables beyond the caches (entries_within_caches, thread_work.h) wait for memory at every
+// count, and take chunks of their own cadence.
 
 struct RangeWork {
     BulkPath path;
