@@ -36,15 +36,17 @@ void dice_share(DiceWork& w) {
 
 }  // namespace
 
-void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                         int32_t dice, int threads, BulkPath path) {
-    threads = context.workers.reserve(threads);
-    const int64_t pieces = pieces_for(context.threads.reals_per_thread, dice, 1, threads);
+void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count,
+                         RunThreads& threads) {
+    const int32_t dice = job.dice;
+    const int64_t throws = job.throws;
+    count = threads.workers.reserve(count);
+    const int64_t pieces = pieces_for(threads.plan.reals_per_thread, dice, 1, count);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
-    RandomSource source = context.random;
+    RandomSource source = job.start;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{path, source, dice, context.faces, pieces, {0}, parts.data()};
-        context.workers.run(threads, [&work](int) { dice_share(work); });
+        DiceWork work{job.path, source, dice, job.faces, pieces, {0}, parts.data()};
+        threads.workers.run(count, [&work](int) { dice_share(work); });
         core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) add_extremes(found, part.highest, part.sum);

@@ -95,34 +95,35 @@ void throw_share(RangeWork& w, int thread) {
 
 }  // namespace
 
-void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, BulkPath path) {
-    threads = context.workers.reserve(threads);
-    Counting c = counting_for(t, dice, threads);
-    const int ready = prepare_scratch(context.scratch, context.budget, threads, c);
-    if (ready < threads) {
-        threads = ready;
-        c = counting_for(t, dice, threads);
+void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
+                           RunThreads& threads) {
+    const int32_t dice = job.dice;
+    count = threads.workers.reserve(count);
+    Counting c = counting_for(t, dice, count);
+    const int ready = prepare_scratch(threads.scratch, threads.budget, count, c);
+    if (ready < count) {
+        count = ready;
+        c = counting_for(t, dice, count);
     }
     std::vector<LaneTally> tallies;
-    for (int i = 0; i < threads; ++i)
-        tallies.push_back(tally_for(c, t, context.scratch[static_cast<size_t>(i)]));
+    for (int i = 0; i < count; ++i)
+        tallies.push_back(tally_for(c, t, threads.scratch[static_cast<size_t>(i)]));
     const bool beyond_caches =
         t.highest.size() + t.sums.size() > entries_within_caches;
-    RangeWork work{path,
-                   beyond_caches ? lane_steps_between_looks_beyond_caches(path)
-                                 : lane_steps_between_looks(path),
-                   context.random,
-                   throws,
+    RangeWork work{job.path,
+                   beyond_caches ? lane_steps_between_looks_beyond_caches(job.path)
+                                 : lane_steps_between_looks(job.path),
+                   job.start,
+                   job.throws,
                    dice,
-                   context.faces,
-                   threads,
-                   pieces_for(context.threads.reals_per_thread, throws, dice, threads),
+                   job.faces,
+                   count,
+                   pieces_for(threads.plan.reals_per_thread, job.throws, dice, count),
                    {0},
                    tallies.data()};
-    context.workers.run(threads, [&work](int thread) { throw_share(work, thread); });
+    threads.workers.run(count, [&work](int thread) { throw_share(work, thread); });
     core::check_interrupt();
-    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(path));
+    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(job.path));
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {

@@ -57,14 +57,14 @@ struct RunOutcome {
 
 RunOutcome threaded_run(const Shape& shape, int threads, RandomSource start) {
     EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, threads);
-    e.context.threads.reals_per_thread = 1;
-    run_trials(e.context, {1, shape.throws});
+    e.run.threads().plan.reals_per_thread = 1;
+    e.run.trials({1, shape.throws});
     return {e.at_least_counts(), e.sum_counts(), e.random};
 }
 
 RunOutcome literal_run(const Shape& shape, RandomSource start) {
     EngineFixture e(Mode::statistical, shape.dice, shape.faces, start);
-    run_trials_plain(e.context, {1, shape.throws});
+    e.run.trials_plain({1, shape.throws});
     return {e.at_least_counts(), e.sum_counts(), e.random};
 }
 
@@ -110,8 +110,8 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
     };
     auto automatic_run = [](int threads) {
         EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads, true);
-        e.context.threads.reals_per_thread = 1;
-        e.context.threads.table_entries_per_thread = 1;  // the pass after each batch too
+        e.run.threads().plan.reals_per_thread = 1;
+        e.run.threads().plan.table_entries_per_thread = 1;  // the pass after each batch too
         const EngineResult found = e.engine.run();
         return Outcome{e.at_least_counts(), e.sum_counts(), e.sum_probabilities(), found,
                        e.console.take()};
@@ -139,9 +139,9 @@ TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
     const RunOutcome expected = literal_run(shape, start);
     for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
         EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
-        e.context.threads.reals_per_thread = 1;
+        e.run.threads().plan.reals_per_thread = 1;
         e.budget.allowance = e.budget.allocated + room;
-        run_trials(e.context, {1, shape.throws});
+        e.run.trials({1, shape.throws});
         EXPECT_EQ(e.at_least_counts(), expected.at_least) << room;
         EXPECT_EQ(e.sum_counts(), expected.sums) << room;
         EXPECT_EQ(e.random.s1, expected.random.s1) << room;
@@ -156,10 +156,10 @@ TEST(Threads, SmallRunsKeepTheirResultsUnderTheDefaultThreshold) {
     const RandomSource start = seeded(3, 4);
     const RunOutcome expected = literal_run(shape, start);
     EngineFixture e(Mode::statistical, 2, 6, start, 64);
-    run_trials(e.context, {1, shape.throws});
+    e.run.trials({1, shape.throws});
     EXPECT_EQ(e.at_least_counts(), expected.at_least);
     EXPECT_EQ(e.sum_counts(), expected.sums);
-    EXPECT_LE(e.context.scratch.size(), 1u) << "one thread's scratch for a small run";
+    EXPECT_LE(e.run.threads().scratch.size(), 1u) << "one thread's scratch for a small run";
 }
 
 }  // namespace
