@@ -62,6 +62,8 @@ struct Workers::Thread {
     int index;
     pthread_t handle{};
     MemoryReservation stack;  // its stack's bytes, given back once it has been joined
+    // The hand-outs made before it started, which are not its to answer.
+    uint32_t generation_at_start;
 };
 
 Workers::Workers(MemoryBudget& budget) : budget_(budget), shared_(std::make_unique<Shared>()) {}
@@ -78,7 +80,7 @@ Workers::~Workers() {
 void* Workers::thread_main(void* argument) {
     const Thread& self = *static_cast<const Thread*>(argument);
     Shared& shared = *self.shared;
-    uint32_t seen = 0;
+    uint32_t seen = self.generation_at_start;
     for (;;) {
         wait_until(shared.generation, [&](uint32_t now) { return now != seen; });
         seen = shared.generation.load(std::memory_order_acquire);
@@ -100,8 +102,9 @@ int Workers::reserve(int wanted) {
         while (static_cast<int>(threads_.size()) + 1 < wanted) {
             std::optional<MemoryReservation> stack = reserve_memory(budget_, job_stack_bytes);
             if (!stack) break;
-            auto thread = std::make_unique<Thread>(Thread{
-                shared_.get(), static_cast<int>(threads_.size()) + 1, {}, std::move(*stack)});
+            auto thread = std::make_unique<Thread>(
+                Thread{shared_.get(), static_cast<int>(threads_.size()) + 1, {}, std::move(*stack),
+                       shared_->generation.load(std::memory_order_relaxed)});
             if (pthread_create(&thread->handle, &attributes, thread_main, thread.get()) != 0)
                 break;
             threads_.push_back(std::move(thread));

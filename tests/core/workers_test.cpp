@@ -87,6 +87,29 @@ TEST(Workers, EveryJobOnceOnTheSameThreadsEveryTime) {
     EXPECT_EQ(workers.reserve(3), 3) << "no more than asked for";
 }
 
+// Threads started after some hand-outs answer only the hand-outs that follow: the calling
+// thread then waits for every job of each, however many threads each round adds.
+TEST(Workers, ThreadsAddedLaterAnswerOnlyWhatFollows) {
+    MemoryBudget budget = unlimited_memory_budget();
+    Workers workers(budget);
+    for (int wanted = 1; wanted <= 6; ++wanted) {
+        const int count = workers.reserve(wanted);
+        ASSERT_EQ(count, wanted);
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::atomic<int>> done(static_cast<size_t>(count));
+            workers.run(count, [&](int i) {
+                std::atomic<int> spin{0};  // later jobs take longer
+                while (spin.fetch_add(1, std::memory_order_relaxed) < 20000 * i) {
+                }
+                done[static_cast<size_t>(i)].store(1);
+            });
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(done[static_cast<size_t>(i)].load(), 1)
+                    << "job " << i << " of " << count << " not done on return, round " << round;
+        }
+    }
+}
+
 // The jobs of one hand-out run at once, so one may wait for the others.
 TEST(Workers, TheJobsOfAHandOutRunAtOnce) {
     MemoryBudget budget = unlimited_memory_budget();
