@@ -182,10 +182,14 @@ TEST(MemoryAllowance, SystemsAvailableMemoryFromItsMeminfoLine) {
 // it the run ends with failure 41 before the system's killer is reached.
 TEST(ControlGroupMemory, ArraysBeyondTheGroupsMarginAre41) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    FakeGroupFolder f;
-    f.write("job/memory.max", bytes(512 * mib));
-    f.write("job/memory.current", bytes(256 * mib));
-    const uint64_t left = control_group_memory_left("0::/job\n", unified_mounts(f.root.string()));
+    // The folder goes before the death test: its child runs this test again from the start
+    // and ends through _exit, which runs no destructor.
+    const uint64_t left = [] {
+        FakeGroupFolder f;
+        f.write("job/memory.max", bytes(512 * mib));
+        f.write("job/memory.current", bytes(256 * mib));
+        return control_group_memory_left("0::/job\n", unified_mounts(f.root.string()));
+    }();
     ASSERT_EQ(left, 256 * mib);
     MemoryBudget budget{memory_allowance(left), 0};
     ASSERT_LT(*budget.allowance, left) << "some memory stays for the program itself";

@@ -5,13 +5,16 @@
 #include "program_run.h"
 #include "program_texts.h"
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +40,20 @@ std::string first_lines(const std::string& text, int count) {
     return text.substr(0, at);
 }
 
+// Why a character device with no driver behind it cannot be had here, or nullptr: only root
+// may make one, and a folder on a file system mounted nodev gives another error than ENODEV.
+const char* no_driverless_device() {
+    if (geteuid() != 0) return "only root can make a device node";
+    TempDir trial;
+    const std::string node = trial.file("node");
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(10, 77)) != 0) return "mknod failed";
+    const int fd = open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    return fd < 0 && error == ENODEV ? nullptr
+                                     : "opening a device without a driver gives no ENODEV here";
+}
+
 // How a results file is kept from being created, and the failure that names it.
 struct CreationCase {
     const char* name;
@@ -44,22 +61,23 @@ struct CreationCase {
     const std::string& what;
     void (*prepare)(const std::string& path);  // puts the obstacle at `path`
     bool needs_permissions;
+    const char* (*unavailable)() = nullptr;  // why the obstacle cannot be had here, or nullptr
 };
 
 void PrintTo(const CreationCase& c, std::ostream* os) { *os << "failure " << c.number; }
 
 const CreationCase creation_cases[] = {
     {"DirectoryInItsPlace", 30, open_failure,
-     [](const std::string& path) { mkdir(path.c_str(), 0755); }, false},
+     [](const std::string& path) { mkdir(path.c_str(), 0755); }, false, nullptr},
     {"DanglingLinkIntoMissingFolder", 29, file_not_found,
      [](const std::string& path) { EXPECT_EQ(symlink("missing/folder/file.txt", path.c_str()), 0); },
-     false},
+     false, nullptr},
     {"LinkThroughAFile", 29, file_not_found,
      [](const std::string& path) {
          write_file(path.substr(0, path.rfind('/') + 1) + "plain", "x");
          EXPECT_EQ(symlink("plain/results.txt", path.c_str()), 0);
      },
-     false},
+     false, nullptr},
     {"UnixSocketBound", 42, no_such_device,
      [](const std::string& path) {
          // A socket's name stays in the folder after its descriptor is closed.
@@ -70,15 +88,22 @@ const CreationCase creation_cases[] = {
          EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
          close(fd);
      },
-     false},
+     false, nullptr},
+    // A misc device number that no driver has taken: the system's ENODEV.
+    {"CharacterDeviceWithoutDriver", 42, no_such_device,
+     [](const std::string& path) {
+         EXPECT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(10, 77)), 0);
+     },
+     false, no_driverless_device},
     {"LinkToItself", 43, file_name_error,
-     [](const std::string& path) { EXPECT_EQ(symlink(path.c_str(), path.c_str()), 0); }, false},
+     [](const std::string& path) { EXPECT_EQ(symlink(path.c_str(), path.c_str()), 0); }, false,
+     nullptr},
     {"ReadOnlyFile", 9, permission_denied,
      [](const std::string& path) {
          write_file(path, "old");
          chmod(path.c_str(), 0444);
      },
-     true},
+     true, nullptr},
 };
 
 class ResultsFileCreation : public testing::TestWithParam<CreationCase> {
@@ -86,6 +111,8 @@ protected:
     void SetUp() override {
         if (GetParam().needs_permissions && !permissions_can_be_enforced())
             GTEST_SKIP() << "file permissions cannot be enforced for this user";
+        if (GetParam().unavailable != nullptr)
+            if (const char* reason = GetParam().unavailable()) GTEST_SKIP() << reason;
     }
     RunOptions options() const {
         RunOptions o;
@@ -235,6 +262,47 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailingConsole, testing::Values(
     ConsoleCase{"PipeClosedByTheReader", [](RunOptions& o, int&) { o.close_stdout_reader = true; }},
     ConsoleCase{"ClosedDescriptor", [](RunOptions& o, int&) { o.close_standard_output = true; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output a pipe in non-blocking mode, shared with a reader that comes late: a write
+// the pipe cannot take yet waits for room, it is no failure. Every line of the echo of 7d6
+// (8 MB) arrives, in its order.
+TEST(SlowConsole, NonBlockingPipeWithALateReaderGetsEveryByte) {
+    TempDir dir;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
+    std::string out;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    });
+    RunOptions options;
+    options.stdout_fd = pipe_fds[1];
+    ProgramRun run = run_with_input(dir.path, "1\n7\n6\n", options);
+    close(pipe_fds[1]);
+    reader.join();
+    close(pipe_fds[0]);
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    std::string expected = systematic_dialogue;
+    int faces[7] = {1, 1, 1, 1, 1, 1, 1};
+    for (int line = 0; line < 279936; ++line) {
+        for (const int face : faces) expected += "   " + std::to_string(face);
+        expected += "\r\n";
+        for (int& face : faces) {  // die 1 fastest
+            if (face < 6) {
+                ++face;
+                break;
+            }
+            face = 1;
+        }
+    }
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected) << "the echo differs";
+}
 
 // A working directory whose path has blanks and bytes above 0x7F: the files land there and a
 // report names them by that path, byte for byte.

@@ -5,12 +5,19 @@
 // before it, in the files their header lines.
 #include "program_run.h"
 #include "program_texts.h"
+#include "signal_at_syscall.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -238,6 +245,79 @@ TEST(Termination, WhileWritingTheRowsKeepsEveryWholeRow) {
     }
 }
 
+// The state letter of a process in /proc ('T' once a stop has taken hold), or 0.
+char process_state(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+// SIGTERM while rows of sum_results.txt wait in the buffer (the same run as above): the
+// failure path writes them, and takes back a row that the file size limit cuts short. The
+// program is stopped once the file holds 2 MiB, so that what is on disk at the signal is
+// known; it takes the signal once it goes on, and sees it at its next write, with a buffer
+// full of rows. `limit_beyond` is the file size limit set then, beyond what is on disk (0 for
+// none).
+struct BufferedRowsCase {
+    const char* name;
+    off_t limit_beyond;
+};
+
+void PrintTo(const BufferedRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class RowsInTheBuffer : public testing::TestWithParam<BufferedRowsCase> {};
+
+TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
+    TempDir dir;
+    RunOptions options;
+    options.input = "0\n\n3\n3000000\n2\n";
+    options.directory = dir.path;
+    options.inspect_after = faces_prompt;
+    off_t on_disk = -1;
+    options.inspect = [&](pid_t pid) {
+        const std::string sums = dir.file("sum_results.txt");
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        struct stat info = {};
+        while ((stat(sums.c_str(), &info) != 0 || info.st_size < (off_t{2} << 20)) &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(pid, SIGSTOP);
+        while (process_state(pid) != 'T' && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (stat(sums.c_str(), &info) == 0) on_disk = info.st_size;
+        if (GetParam().limit_beyond > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(on_disk + GetParam().limit_beyond);
+            const rlimit limit{bytes, bytes};
+            EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+        }
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+    };
+    options.timeout_ms = 20000;
+    ProgramRun run = run_program_binary(options);
+
+    EXPECT_EQ(run.term_signal, SIGTERM);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, statistical_dialogue);
+    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
+    const std::string sums = read_file(dir.file("sum_results.txt"));
+    ASSERT_GE(on_disk, off_t{2} << 20) << "the rows never reached 2 MiB";
+    EXPECT_GT(static_cast<off_t>(sums.size()), on_disk) << "the buffered rows were lost";
+    if (GetParam().limit_beyond > 0) {
+        EXPECT_LE(static_cast<off_t>(sums.size()), on_disk + GetParam().limit_beyond);
+    }
+    std::string expected = sum_header;
+    for (int sum = 3000000; expected.size() < sums.size(); ++sum)
+        expected += result_row(std::to_string(sum), "0", "0.0", 0);
+    EXPECT_EQ(sums.size(), expected.size()) << "a row cut short";
+    EXPECT_TRUE(sums == expected.substr(0, sums.size())) << "rows not in their order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Termination, RowsInTheBuffer,
+                         testing::Values(BufferedRowsCase{"NoLimit", 0},
+                                         BufferedRowsCase{"FileSizeLimitWithinThem", 300000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // SIGTERM inherited as ignored stays ignored: the run goes on to a later interrupt.
 TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     TempDir dir;
@@ -286,42 +366,134 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
     expect_quick_exit(run.ms_from_signal_to_exit);
     std::printf("[ latency  ] one full pipe for output and report: %.1f ms from signal to exit\n",
                 run.ms_from_signal_to_exit);
+    // Here the end waits out the whole deadline of 50 ms, and the rest is this machine's
+    // load: a deadline ten times as long would not fit.
+    if (!under_emulation()) {
+        EXPECT_LT(run.ms_from_signal_to_exit, 400);
+    }
 }
 
-// The echo fills a pipe nobody reads, the interrupt cuts the blocked write short, and only
-// then does the reader drain the pipe: the rest of the output must follow once, from where the
-// cut write stopped, not from the start of the buffer again.
-TEST(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
+// An interrupt that comes between the look at the flag and the wait for room in a full
+// non-blocking pipe that nobody reads: the wait must see it (through the wake pipe) and end
+// the run at once, not wait for a reader. The moment is made exactly by tracing the program:
+// the signal is delivered as its write to standard output returns EAGAIN, before the wait.
+TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
+    if (under_emulation()) GTEST_SKIP() << "the system calls traced would be the emulator's";
+    if (!tracing_possible()) GTEST_SKIP() << "this process may not trace its children here";
     TempDir dir;
     int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    std::string out;
-    std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(310));
-        char buf[65536];
-        ssize_t n;
-        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
-            out.append(buf, static_cast<size_t>(n));
-    });
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
     RunOptions options;
     options.input = "1\n10\n6\n";
     options.keep_input_open = true;
     options.directory = dir.path;
     options.stdout_fd = pipe_fds[1];
-    options.signal_number = SIGINT;
-    options.signal_delay_ms = 300;
+    bool signalled = false;
+    std::chrono::steady_clock::time_point when{};
+    options.inspect = [&](pid_t pid) {
+        signalled = signal_at_syscall_return(pid, SYS_write, 1, -EAGAIN, SIGINT);
+        when = std::chrono::steady_clock::now();
+    };
+    options.timeout_ms = 5000;
+    ProgramRun run = run_program_binary(options);
+    const auto ended = std::chrono::steady_clock::now();
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);
+
+    ASSERT_TRUE(signalled) << "the program never found the pipe full";
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    expect_quick_exit(std::chrono::duration<double, std::milli>(ended - when).count());
+}
+
+// How the reader drains the pipe once it is back: all at once, or a page every 20 ms, so that
+// the failure path's deadline passes with output still to send.
+struct LateReader {
+    const char* name;
+    const Moment* moment;  // the run, and how its lines look
+    size_t first;          // what the reader takes before it stops reading
+    size_t piece;          // the most one read takes once it is back
+    int pause_ms;          // between those reads
+};
+
+void PrintTo(const LateReader& r, std::ostream* os) { *os << r.name; }
+
+class InterruptWhileWriting : public testing::TestWithParam<LateReader> {};
+
+// The echo fills a pipe nobody reads, the interrupt cuts the blocked write short, and only
+// then does the reader drain the pipe: the rest of the output must follow once, from where the
+// cut write stopped, not from the start of the buffer again, and end with a whole line where
+// the deadline cuts it. The write cut short goes straight from the program's lines (the echo
+// of ten dice) or from its buffer (the lines of a thousand dice of one combination); a reader
+// that has taken some of it first makes the cut fall within the buffer.
+TEST_P(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
+    const LateReader& late = GetParam();
+    TempDir dir;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    std::string out;
+    std::atomic<pid_t> program{0};
+    std::chrono::steady_clock::time_point signalled{};
+    // The reader sends the signal itself, 300 ms after it has stopped reading (the program
+    // blocked long since, however slowly it started), and is back 10 ms later, well within
+    // the failure path's deadline.
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n = 1;
+        while (out.size() < late.first &&
+               (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.first - out.size()))) > 0)
+            out.append(buf, static_cast<size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        signalled = std::chrono::steady_clock::now();
+        if (const pid_t pid = program.load(); pid > 0) kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (n > 0 && (n = read(pipe_fds[0], buf, std::min(sizeof buf, late.piece))) > 0) {
+            out.append(buf, static_cast<size_t>(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(late.pause_ms));
+        }
+    });
+    RunOptions options;
+    options.input = late.moment->input;
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.stdout_fd = pipe_fds[1];
+    options.inspect = [&](pid_t pid) { program = pid; };
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
+    const auto ended = std::chrono::steady_clock::now();
     close(pipe_fds[1]);
     reader.join();
     close(pipe_fds[0]);
+    const double ms_to_exit = std::chrono::duration<double, std::milli>(ended - signalled).count();
 
     EXPECT_EQ(run.exit_status, 130);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
-    expect_quick_exit(run.ms_from_signal_to_exit);
-    expect_whole_lines(out, in_the_systematic_echo);
-    EXPECT_GT(out.size(), 65536u);  // more than the pipe held when the write was cut
+    expect_quick_exit(ms_to_exit);
+    expect_whole_lines(out, *late.moment);
+    EXPECT_GT(out.size(), late.first + 65536);  // more than the pipe held when the write was cut
 }
+
+// The echo of one combination of 10^8 dice of one face: lines of a thousand dice.
+bool is_line_of_a_thousand_ones(size_t, const std::string& line) {
+    std::string expected;
+    for (int die = 0; die < 1000; ++die) expected += "   1";
+    return line == expected + "\r\n";
+}
+const Moment in_the_echo_of_one_combination = {
+    "InTheEchoOfOneCombination", "1\n100000000\n1\n", "", 0, systematic_dialogue, true,
+    is_line_of_a_thousand_ones};
+
+INSTANTIATE_TEST_SUITE_P(Readers, InterruptWhileWriting,
+                         testing::Values(LateReader{"AllAtOnce", &in_the_systematic_echo, 0,
+                                                    65536, 0},
+                                         LateReader{"APageEvery20ms", &in_the_systematic_echo,
+                                                    0, 4096, 20},
+                                         LateReader{"FiveMiBThenAllAtOnce",
+                                                    &in_the_echo_of_one_combination, 5 << 20,
+                                                    65536, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
 TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {

@@ -51,7 +51,10 @@ bool drop_permission_override() {
     return true;
 }
 
-[[noreturn]] void exec_child(const RunOptions& o, int in_read, int out_write, int err_write) {
+[[noreturn]] void exec_child(const RunOptions& o, pid_t harness, int in_read, int out_write,
+                             int err_write) {
+    // A test that is itself killed (by ctest's timeout) takes the program with it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != harness) _exit(127);
     if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(127);
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
@@ -128,8 +131,9 @@ ProgramRun run_program_binary(const RunOptions& o) {
         pipe2(err_pipe, O_CLOEXEC) != 0)
         std::abort();
     signal(SIGPIPE, SIG_IGN);
+    const pid_t harness = getpid();
     pid_t pid = fork();
-    if (pid == 0) exec_child(o, in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (pid == 0) exec_child(o, harness, in_pipe[0], out_pipe[1], err_pipe[1]);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -195,11 +199,10 @@ ProgramRun run_program_binary(const RunOptions& o) {
                 (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
             }
         }
-        if (out_fd < 0 && err_fd < 0) {
-            if (waitpid(pid, &status, signal_pending ? WNOHANG : 0) == pid) exited = true;
-        } else if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-        }
+        // Never a blocking wait: with no stream left to read (none captured, or both at their
+        // end while the child lives), the poll above is the loop's 2 ms pause, and the
+        // timeout below still holds.
+        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
         if (!exited && run.cut_off) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -227,6 +230,9 @@ ProgramRun run_program_binary(const RunOptions& o) {
     if (run.cut_off)
         ADD_FAILURE() << "the program wrote more than " << o.stream_limit
                       << " bytes to a captured stream and was killed";
+    if (run.timed_out)
+        ADD_FAILURE() << "the program ran for more than " << o.timeout_ms
+                      << " ms and was killed";
     if (in_fd >= 0) close(in_fd);
     if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);

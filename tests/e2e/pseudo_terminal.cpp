@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,8 +30,11 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 
 // In the child: a new session, the terminal its controlling one (so the session, the child's
 // own process group, is the terminal's foreground), with its output passed on untouched.
-[[noreturn]] void exec_at_terminal(const TerminalRunOptions& o, const char* terminal_path,
-                                   int in_read, int out_write, int err_write) {
+[[noreturn]] void exec_at_terminal(const TerminalRunOptions& o, pid_t harness,
+                                   const char* terminal_path, int in_read, int out_write,
+                                   int err_write) {
+    // A test that is itself killed (by ctest's timeout) takes the program with it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != harness) _exit(125);
     if (setsid() < 0) _exit(125);
     const int terminal = open(terminal_path, O_RDWR);
     if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(125);
@@ -91,8 +95,10 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
         std::abort();
     signal(SIGPIPE, SIG_IGN);
     const Clock::time_point start = Clock::now();
+    const pid_t harness = getpid();
     const pid_t pid = fork();
-    if (pid == 0) exec_at_terminal(o, terminal_path.c_str(), in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (pid == 0)
+        exec_at_terminal(o, harness, terminal_path.c_str(), in_pipe[0], out_pipe[1], err_pipe[1]);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);

@@ -16,20 +16,30 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <signal.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// One tmux server of our own, on a socket of its own, gone with the object.
+// Whether the process has ended (a zombie that nobody has reaped yet has ended too).
+bool process_gone(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0) return true;
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") == 0;
+}
+
+// One tmux server of our own, gone with the object and leaving nothing behind: its socket is
+// in the test's own fresh folder (never in tmux's shared one), so that tests running side by
+// side never share a server, and goes with the folder.
 class Terminal {
 public:
-    // The socket is named after the test's own fresh folder, so that tests running side by
-    // side never share a server. `launcher` comes before the program's path in the command.
+    // `launcher` comes before the program's path in the command.
     explicit Terminal(const TempDir& dir, const std::string& launcher = "")
-        : socket_("tumbril-" + dir.path.substr(dir.path.rfind('/') + 1)),
-          status_file_(dir.file("exit_status")) {
+        : socket_(dir.file("tmux.socket")), status_file_(dir.file("exit_status")) {
         write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
         // tmux does not always collect the status of a pane that ends while other servers
         // run, so a shell keeps it; it ignores the interrupt keys, which the program catches.
@@ -39,8 +49,17 @@ public:
                                            status_file_ + ".part' '" + status_file_ + "'\n");
         command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"sh '" +
                 dir.file("run.sh") + "'\"");
+        std::istringstream(command("display-message -p -t run '#{pid} #{pane_pid}'")) >>
+            server_ >> pane_;
     }
-    ~Terminal() { command("kill-server"); }
+    // The server and the pane's shell end with kill-server, but not at once: waited for, so
+    // that no process of the test outlives it.
+    ~Terminal() {
+        command("kill-server");
+        for (int i = 0; i < 500 && !(process_gone(server_) && process_gone(pane_)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(process_gone(server_) && process_gone(pane_)) << "tmux left running";
+    }
 
     static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -97,7 +116,7 @@ private:
     }
 
     std::string command(const std::string& arguments) {
-        std::string line = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+        std::string line = "tmux -S '" + socket_ + "' " + arguments + " 2>/dev/null";
         FILE* pipe = popen(line.c_str(), "r");
         std::string out;
         if (pipe == nullptr) return out;
@@ -109,6 +128,7 @@ private:
     }
     std::string socket_;
     std::string status_file_;
+    pid_t server_ = 0, pane_ = 0;
 };
 
 std::string trimmed(std::string line) {

@@ -5,11 +5,15 @@
 // small runs use them all.
 #include "engine_fixture.h"
 #include "all_combinations.h"
+#include "dice_across_threads.h"
 #include "engine/combinations.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
 
+#include "core/interrupts.h"
+
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +101,25 @@ TEST(Threads, FewThrowsOfManyDiceSplitTheirDice) {
         EXPECT_EQ(got.random.s1, expected.random.s1) << threads << " threads";
         EXPECT_EQ(got.random.s2, expected.random.s2) << threads << " threads";
     }
+}
+
+// An interrupt while the dice of a throw are split across the threads leaves the throw
+// unfinished, its pieces half made or not begun: the first look after the throw's jobs ends
+// the run, before the throw is counted. Here the interrupt (a termination, which ends by its
+// signal) is there before the first throw of three, on two threads.
+void split_dice_after_an_interrupt() {
+    const int32_t dice = 4000037;
+    EngineFixture e(Mode::statistical, dice, 6, seeded(7, 8), 2);
+    e.run.threads().plan.reals_per_thread = 1;
+    auto highest = HighestDieCounts::from_at_least(std::move(e.tallies().at_least_counts));
+    const RunCounts t{highest, e.tallies().sum_counts.span()};
+    tumbril::core::pending_interrupt = SIGTERM;
+    dice_across_threads({e.random, 3, dice, 6.0, best_bulk_path()}, t, 2, e.run.threads());
+}
+
+TEST(ThreadsDeathTest, AnInterruptDuringSplitDiceEndsTheRunBeforeTheThrowIsCounted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(split_dice_after_an_interrupt(), testing::KilledBySignal(SIGTERM), "");
 }
 
 // Automatic mode: the batches go on from the random state the threads left, the counts keep

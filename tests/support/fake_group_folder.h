@@ -12,8 +12,9 @@ namespace tumbril::core {
 struct FakeGroupFolder {
     std::filesystem::path root;
     FakeGroupFolder() {
-        char name[] = "/tmp/cgroup_root_XXXXXX";
-        root = mkdtemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "cgroup_root_XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) std::abort();
+        root = name;
     }
     ~FakeGroupFolder() { std::filesystem::remove_all(root); }
     FakeGroupFolder(const FakeGroupFolder&) = delete;

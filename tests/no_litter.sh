@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs a command (a test suite) and fails when it leaves anything behind: a file or folder in
+# the temporary folders, a tmux socket, a process. The command gets a fresh TMPDIR of its own,
+# which must be empty afterwards. What ignores TMPDIR lands in /tmp or in tmux's socket folder
+# /tmp/tmux-$UID, which other work on the machine may use at the same time: where a private
+# mount namespace can be had, the command runs with a /tmp of its own, so that everything new
+# there is the command's; elsewhere the listings before and after are compared, and only the
+# entries of this user count.
+set -eu
+
+if [ -z "${TUMBRIL_OWN_TMP:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+  exec unshare --mount --propagation private sh -c \
+    'mount -t tmpfs -o mode=1777 tumbril-tmp /tmp && TUMBRIL_OWN_TMP=1 TMPDIR=/tmp exec sh "$@"' \
+    sh "$0" "$@"
+fi
+
+uid=$(id -u)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tumbril-suite.XXXXXX")
+listing() {  # the entries of this user in /tmp and tmux's socket folder, one path a line
+  for folder in /tmp "/tmp/tmux-$uid"; do
+    [ -d "$folder" ] && find "$folder" -mindepth 1 -maxdepth 1 -user "$uid" -print
+  done | grep -vxF "$scratch" | sort || true
+}
+# The processes that run in the scratch folder, or name it on their command line.
+processes() {
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" = "$$" ] && continue
+    cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
+    case "$cwd" in "$scratch"*) echo "${p#/proc/} (in $cwd)"; continue ;; esac
+    if grep -qaF "$scratch" "$p/cmdline" 2>/dev/null; then
+      echo "${p#/proc/}: $(tr '\0' ' ' <"$p/cmdline")"
+    fi
+  done
+}
+
+before=$(listing)
+status=0
+TMPDIR=$scratch "$@" || status=$?
+
+# A process may take a moment to end once the command has.
+tries=0
+while [ -n "$(processes)" ] && [ $tries -lt 10 ]; do sleep 0.5; tries=$((tries + 1)); done
+left=$(processes)
+after=$(listing | { if [ -n "$before" ]; then grep -vxF -e "$before"; else cat; fi; } || true)
+inside=$(ls -A "$scratch")
+if [ -n "$inside$after$left" ]; then
+  echo "the command left things behind:" >&2
+  [ -n "$inside" ] && echo "$inside" | sed "s|^|  $scratch/|" >&2
+  [ -n "$after" ] && echo "$after" | sed 's/^/  /' >&2
+  [ -n "$left" ] && echo "$left" | sed 's/^/  process /' >&2
+  [ $status -ne 0 ] || status=1
+fi
+rm -rf "$scratch"
+exit $status
