@@ -217,7 +217,21 @@ TableChanges pass_on_threads(const Pass& p, core::Workers& workers, int threads)
     return changes;
 }
 
+constexpr size_t width_of(BulkPath path) {
+    return path == BulkPath::avx512 ? 8 : path == BulkPath::avx2 ? 4 : 2;
+}
+
 }  // namespace
+
+double probabilities_and_change_emulated(BulkPath path, const int32_t* counts,
+                                         double* probabilities, const double* previous,
+                                         double t, size_t begin, size_t end) {
+    switch (width_of(path)) {
+    case 8: return pass_in_vectors<8>(counts, probabilities, previous, t, begin, end);
+    case 4: return pass_in_vectors<4>(counts, probabilities, previous, t, begin, end);
+    default: return pass_in_vectors<2>(counts, probabilities, previous, t, begin, end);
+    }
+}
 
 double probabilities_and_change(BulkPath path, const int32_t* counts, double* probabilities,
                                 const double* previous, double t, size_t begin, size_t end) {

@@ -24,6 +24,13 @@ namespace tumbril::engine {
 double probabilities_and_change(BulkPath path, const int32_t* counts, double* probabilities,
                                 const double* previous, double t, size_t begin, size_t end);
 
+// The same loop in the vectors of the path's width, compiled for any processor of the target
+// (the compiler lowers the wider vectors to the instructions it has): the path's own loop for
+// the tests, on a processor that lacks the path.
+double probabilities_and_change_emulated(BulkPath path, const int32_t* counts,
+                                         double* probabilities, const double* previous,
+                                         double t, size_t begin, size_t end);
+
 // Both probability tables, each count divided by `trial_count` as compute_probabilities does,
 // the at-least counts formed on the way from the counts by highest die (their suffix sums):
 // when `compare`, also the largest change of each table since the previous tables, as

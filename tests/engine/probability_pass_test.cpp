@@ -31,11 +31,14 @@ std::vector<uint64_t> bits(const std::vector<double>& values) {
 }
 
 // Counts of every size up to a few vectors past the widest, so that every tail length of
-// every path runs, with previous tables that hold numbers, zeros and not-numbers.
+// every path runs, with previous tables that hold numbers, zeros and not-numbers; each path's
+// loop also through its emulation, which runs on any processor.
 TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
     std::mt19937_64 random(5);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (BulkPath path : available_paths()) {
+    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
+        // A path the processor lacks runs its loop's emulation alone.
+        const BulkPath own = bulk_path_available(path) ? path : BulkPath::portable;
         for (size_t size : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1001}) {
             for (int32_t t : {1, 3, 2000, 49999, 2147483647, 0, -5}) {
                 std::vector<int32_t> counts(size);
@@ -52,12 +55,19 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
                     if (d > largest) largest = d;
                 }
                 const double found = probabilities_and_change(
-                    path, counts.data(), fast.data(), previous.data(), t, 0, size);
+                    own, counts.data(), fast.data(), previous.data(), t, 0, size);
                 EXPECT_EQ(bits(fast), bits(plain)) << bulk_path_name(path) << " size " << size;
                 EXPECT_EQ(std::bit_cast<uint64_t>(found), std::bit_cast<uint64_t>(largest))
                     << bulk_path_name(path) << " size " << size << " t " << t;
+                std::vector<double> emulated(size, -1.0);
+                const double emulated_found = probabilities_and_change_emulated(
+                    path, counts.data(), emulated.data(), previous.data(), t, 0, size);
+                EXPECT_EQ(bits(emulated), bits(plain)) << bulk_path_name(path) << " emulated";
+                EXPECT_EQ(std::bit_cast<uint64_t>(emulated_found),
+                          std::bit_cast<uint64_t>(largest))
+                    << bulk_path_name(path) << " emulated, size " << size;
                 std::vector<double> alone(size, -1.0);
-                EXPECT_EQ(probabilities_and_change(path, counts.data(), alone.data(), nullptr,
+                EXPECT_EQ(probabilities_and_change(own, counts.data(), alone.data(), nullptr,
                                                    t, 0, size),
                           0.0);
                 EXPECT_EQ(bits(alone), bits(plain));
