@@ -8,13 +8,20 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
+.PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
 
 # The program alone (and the files of its package), without the tests, so that running it
-# needs nothing but cmake, ninja and a compiler; the build says nothing on standard output,
-# which belongs to the program.
+# needs nothing but cmake, ninja and a compiler. Standard output belongs to the program: the
+# first build shows its progress on standard error, between a line before and one after; a
+# later one, which at most rebuilds what changed, says nothing unless it fails.
 program:
-	@cmake --workflow --preset program >/dev/null
+	@if [ -x build-run/tumbrilcoxast ]; then \
+	  log=$$(cmake --workflow --preset program 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; \
+	else \
+	  echo "tumbrilcoxast: building the program in build-run/ (once)..." >&2; \
+	  cmake --workflow --preset program >&2 && \
+	  echo "tumbrilcoxast: built; the program starts." >&2; \
+	fi
 
 run: program
 	@./build-run/tumbrilcoxast
@@ -22,9 +29,14 @@ run: program
 test:
 	cmake --workflow --preset release
 
-# The program and its manual page under $(PREFIX) (and $(DESTDIR), when set).
+# The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
+# build-run/install_manifest.txt lists what was written, which uninstall removes (the same
+# $(DESTDIR) given again).
 install: program
-	cmake --install build-run --prefix $(PREFIX)
+	cmake --install build-run --prefix $(PREFIX) --strip
+
+uninstall:
+	cmake -P cmake/uninstall.cmake build-run/install_manifest.txt
 
 # The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
 package:

@@ -5,13 +5,14 @@
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "engine/jump_ahead.h"
-#include "face_stream.h"
-#include "lanes.h"
-#include "lanes_avx2.h"
-#include "lanes_portable.h"
+#include "lanes/face_stream.h"
+#include "lanes/lanes.h"
+#include "engine/lane_path.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace tumbril::core;
@@ -32,12 +33,12 @@ void single_step(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces_per_pass));
 }
 
-void lanes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void lanes(benchmark::State& state, const LanePath& lane_path) {
+    if (!lane_path_available(lane_path)) return state.SkipWithError("not on this processor");
     std::vector<int32_t> out(faces_per_pass);
     RandomSource source;
     for (auto _ : state) {
-        bulk_faces(path, source, out.data(), faces_per_pass, 6.0);
+        bulk_faces(lane_path, source, out.data(), faces_per_pass, 6.0);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces_per_pass));
@@ -46,23 +47,31 @@ void lanes(benchmark::State& state, BulkPath path) {
 }  // namespace
 
 BENCHMARK(single_step)->Name("generator/single_step");
-BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("generator/lanes_portable");
-BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("generator/lanes_avx2");
-BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("generator/lanes_avx512");
+const bool lanes_registered = [] {
+    for (const LanePath* lane_path : lane_paths())
+        benchmark::RegisterBenchmark(
+            ("generator/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
+            std::cref(*lane_path));
+    return true;
+}();
 
 namespace {
 
 // One throw of many dice: its highest face and sum through the lanes, per face.
-void throw_extremes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void throw_extremes(benchmark::State& state, const LanePath& lane_path) {
+    if (!lane_path_available(lane_path)) return state.SkipWithError("not on this processor");
     RandomSource source;
     constexpr int64_t dice = 1 << 20;
-    for (auto _ : state) benchmark::DoNotOptimize(faces_extremes(path, source, dice, 1.0));
+    for (auto _ : state) benchmark::DoNotOptimize(faces_extremes(lane_path, source, dice, 1.0));
     state.SetItemsProcessed(state.iterations() * dice);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(throw_extremes, portable, BulkPath::portable)->Name("extremes/portable");
-BENCHMARK_CAPTURE(throw_extremes, avx2, BulkPath::avx2)->Name("extremes/avx2");
-BENCHMARK_CAPTURE(throw_extremes, avx512, BulkPath::avx512)->Name("extremes/avx512");
+const bool extremes_registered = [] {
+    for (const LanePath* lane_path : lane_paths())
+        benchmark::RegisterBenchmark(
+            ("extremes/lane_path_" + std::string(lane_path->name)).c_str(), throw_extremes,
+            std::cref(*lane_path));
+    return true;
+}();

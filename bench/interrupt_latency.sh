@@ -24,6 +24,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# A background job of a script starts with SIGINT and SIGQUIT ignored, which the program
+# keeps: env gives them back their default first.
+started=(env --default-signal=INT,QUIT)
+
 # The clock in microseconds into the variable named $1: bash's own, with neither a fork nor a
 # program to start, which on processors busy with the run's threads would wait for one.
 now_us() { printf -v "$1" '%s' "${EPOCHREALTIME/./}"; }
@@ -32,7 +36,7 @@ unmeasured=0
 # One run of dialogue.txt on processors $1, interrupted after $2 seconds. Sets status, and
 # report_ms and exit_ms from the signal.
 interrupted_run() {
-  taskset -c "$1" "$binary" <dialogue.txt >/dev/null 2>report.txt &
+  "${started[@]}" taskset -c "$1" "$binary" <dialogue.txt >/dev/null 2>report.txt &
   local pid=$! start reported end
   sleep "$2"
   now_us start
@@ -57,7 +61,7 @@ latency() {  # dialogue, sizes, delay in seconds, label, cpus
       ((++level)) && i=0 worst=0 worst_exit=0  # too short here: every repeat on the larger size
       continue
     fi
-    if [[ $status -ne 130 ]]; then
+    if [[ $status -ne 130 ]]; then  # bash's status of the end by SIGINT
       printf '%-70s not measured: status %d before or without the interrupt\n' \
              "$label" "$status"
       unmeasured=1
@@ -79,7 +83,7 @@ full_pipe_exit() {  # cpus
   rm -f full && mkfifo full
   exec 3<>full  # held open, never read
   for ((i = 0; i < repeats; ++i)); do
-    taskset -c "$1" "$binary" <dialogue.txt >&3 2>&3 &
+    "${started[@]}" taskset -c "$1" "$binary" <dialogue.txt >&3 2>&3 &
     pid=$!
     sleep 0.3
     now_us start

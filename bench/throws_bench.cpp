@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 using namespace tumbril::core;
 using namespace tumbril::engine;
@@ -32,15 +34,15 @@ void literal_loop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }
 
-void lanes(benchmark::State& state, BulkPath path) {
-    if (!bulk_path_available(path)) return state.SkipWithError("not on this processor");
+void lanes(benchmark::State& state, const LanePath& lane_path) {
+    if (!lane_path_available(lane_path)) return state.SkipWithError("not on this processor");
     EngineFixture e(Mode::statistical, static_cast<int32_t>(state.range(0)),
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
         Tallies& t = e.tallies();
         auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-        e.run.random_trials(highest, throws_per_pass, path);
+        e.run.random_trials(highest, throws_per_pass, lane_path);
         t.at_least_counts = std::move(highest).to_at_least();
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
@@ -55,6 +57,12 @@ void shapes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(literal_loop)->Name("throws/literal")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, portable, BulkPath::portable)->Name("throws/lanes_portable")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, avx2, BulkPath::avx2)->Name("throws/lanes_avx2")->Apply(shapes);
-BENCHMARK_CAPTURE(lanes, avx512, BulkPath::avx512)->Name("throws/lanes_avx512")->Apply(shapes);
+// One benchmark for every path of the table.
+const bool lanes_registered = [] {
+    for (const LanePath* lane_path : lane_paths())
+        benchmark::RegisterBenchmark(
+            ("throws/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
+            std::cref(*lane_path))
+            ->Apply(shapes);
+    return true;
+}();

@@ -2,7 +2,7 @@
 # package carries under /usr/share/doc, all built from the sources so that every build makes
 # the same files.
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The tumbrilcoxast project <tumbrilcoxast@users.noreply.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The tumbrilcoxast project <${tumbril_contact_address}>")
 
 # The copyright in the machine-readable form, its licence text taken from LICENSE: each line
 # indented by one blank, an empty one written as a lone point.
@@ -40,4 +40,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The package's dates: the tools that make it stamp the gzip, tar and ar headers with
+# SOURCE_DATE_EPOCH, and with the time of the build when it is unset. Unset, it becomes the
+# date of the changelog's latest entry, read when cpack runs, so that two builds make the same
+# bytes; a date given in the environment is kept.
+file(STRINGS ${PROJECT_SOURCE_DIR}/package/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^.*>  " "" changelog_date "${changelog_trailer}")
+execute_process(COMMAND date -u -d "${changelog_date}" +%s
+                OUTPUT_VARIABLE changelog_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package_dates.cmake.in package_dates.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_dates.cmake)
 include(CPack)

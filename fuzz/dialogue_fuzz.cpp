@@ -123,7 +123,7 @@ void require_report_matches(int status, const std::string& err) {
     close(input_fd);
     close(null_fd);
     close(err_fd);
-    __wrap__exit(run_program(0, nullptr));
+    __wrap__exit(run_program(0, nullptr, tumbril::engine::lane_paths()));
     __builtin_unreachable();
 }
 

@@ -132,15 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected.push_back(outcome_of(plain));
     }
 
-    for (BulkPath path : available_paths()) {
-        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1, path);
+    for (const LanePath* lane_path : available_paths()) {
+        EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1,
+                           *lane_path);
         fast.run.threads().plan.reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {
             fast.run.trials(windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
             std::fprintf(stderr, "engine_fuzz: run %zu on the %s lanes differs from the literal "
-                                 "loop: %s\n", run + 1, bulk_path_name(path), describe(c).c_str());
+                                 "loop: %s\n", run + 1, lane_path->name, describe(c).c_str());
             std::abort();
         }
     }

@@ -2,8 +2,16 @@
 # core, text, engine, report, driver, then main.cpp. A file may include its own layer's
 # headers and those of the layers below; a bare name only from its own folder (an internal
 # header); never a path with "..", which would reach past the include folders.
+# The engine's lanes component (engine/lanes/) is a layer within the engine: its files may
+# include the layers below, their own folder's headers and, of the engine's, only the random
+# source and jump-ahead beneath them and the component's own face to the layers above
+# (engine/lane_path.h); the rest of the engine reaches the component through lanes/lanes.h
+# alone, and no other layer reaches it at all.
 # Usage: cmake -DSOURCE_DIR=<src> -P layer_order.cmake
 set(layers core text engine report driver)
+set(lanes_folder engine/lanes)
+set(beneath_lanes engine/random_source.h engine/jump_ahead.h engine/lane_path.h)
+set(lanes_header lanes/lanes.h)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(faults "")
 foreach(source ${sources})
@@ -13,6 +21,7 @@ foreach(source ${sources})
     list(LENGTH layers own)  # main.cpp stands above every layer
   endif()
   get_filename_component(folder ${SOURCE_DIR}/${source} DIRECTORY)
+  string(FIND ${source} "${lanes_folder}/" in_lanes)
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${includes})
     if(NOT line MATCHES "[\"<]([^\">]+)[\">]")
@@ -31,6 +40,21 @@ foreach(source ${sources})
       continue()
     endif()
     string(REGEX MATCH "^[^/]+" layer ${target})
+    if(layer STREQUAL "lanes")
+      if(NOT top STREQUAL "engine" OR in_lanes EQUAL 0)
+        list(APPEND faults "${source}: ${line} (the lanes are the engine's own)")
+      elseif(NOT target STREQUAL lanes_header)
+        list(APPEND faults "${source}: ${line} (the engine reaches the lanes through ${lanes_header})")
+      endif()
+      continue()
+    endif()
+    if(in_lanes EQUAL 0 AND layer STREQUAL "engine")
+      list(FIND beneath_lanes ${target} beneath)
+      if(beneath EQUAL -1)
+        list(APPEND faults "${source}: ${line} (${target} is above the lanes)")
+      endif()
+      continue()
+    endif()
     list(FIND layers ${layer} index)
     if(index EQUAL -1)
       if(line MATCHES "\"")

@@ -10,6 +10,7 @@ packages=(
   tmux                         # the terminal session test
   groff-base man-db            # the manual page's test, and man for it
   libbenchmark-dev             # the micro-benchmarks (make bench)
+  libsimde-dev                 # the tests' emulation of the AVX-512 lanes (x86-64)
   clang libclang-rt-14-dev     # the fuzz targets (make fuzz)
   dpkg-dev file binutils       # the Debian package: its dependencies and the stripped binary
   lintian                      # the package's check

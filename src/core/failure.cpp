@@ -38,14 +38,17 @@ constexpr CatalogueEntry catalogue[] = {
 struct InterruptEntry {
     Interrupt interrupt;
     const char* event;  // the "%s" of failure 200
-    int exit_status;
+    int exit_status;    // the end, where end_signal is 0
+    int end_signal;     // or the end by this signal itself
 };
 
-// An interrupted run is not a success, so control-C ends with the shell's 128 + SIGINT.
+// An interrupted run is not a success. Control-C ends by SIGINT itself, after its report: a
+// shell shows 130, and one that was waiting for the program stops its loop or script too,
+// where a plain exit with 130 would tell it that the program took the key for itself.
 constexpr InterruptEntry interrupt_catalogue[] = {
-    {Interrupt::control_c, "control-C", 130},
-    {Interrupt::control_break, "control-BREAK", 1},
-    {Interrupt::window_close, "window-CLOSE", 2},
+    {Interrupt::control_c, "control-C", 0, SIGINT},
+    {Interrupt::control_break, "control-BREAK", 1, 0},
+    {Interrupt::window_close, "window-CLOSE", 2, 0},
 };
 
 // Fills "%d" with the unit and "%s" with the file name.
@@ -117,6 +120,17 @@ void leave_whole_lines(std::string_view report) {
     _exit(status);
 }
 
+// The end by the signal's default action, once whatever had to be written is out.
+[[noreturn]] void end_by_signal(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);  // only if the default action let the process go on
+}
+
 }  // namespace
 
 void fail_on_unit(Failure failure, int unit, std::string_view file) {
@@ -129,18 +143,15 @@ void fail_on_interrupt(Interrupt interrupt) {
     InterruptEntry entry = interrupt_catalogue[0];
     for (const InterruptEntry& e : interrupt_catalogue)
         if (e.interrupt == interrupt) entry = e;
-    end_with_report(failure_report_text(Failure::interrupt, 0, entry.event), entry.exit_status);
+    const std::string report = failure_report_text(Failure::interrupt, 0, entry.event);
+    if (entry.end_signal == 0) end_with_report(report, entry.exit_status);
+    leave_whole_lines(report);
+    end_by_signal(entry.end_signal);
 }
 
 void end_as_signal(int signal_number) {
     leave_whole_lines({});
-    signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);  // only if the default action let the process go on
+    end_by_signal(signal_number);
 }
 
 void fail_on_argument(std::string_view argument) {

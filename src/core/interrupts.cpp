@@ -1,11 +1,19 @@
-// Console interrupts: a handler that records and wakes, and the report they end with.
+// Console interrupts: a thread that takes them (or a handler, where it cannot start), records
+// and wakes, and the report they end with.
 #include "core/interrupts.h"
 
 #include "core/failure.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tumbril::core {
@@ -16,7 +24,8 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 
-extern "C" void on_interrupt(int signal_number) {
+// Records the signal that arrived first and wakes any wait on the pipe.
+void record(int signal_number) {
     int none = 0;
     pending_interrupt.compare_exchange_strong(none, signal_number, std::memory_order_relaxed);
     if (wake_pipe[1] >= 0) {
@@ -26,15 +35,16 @@ extern "C" void on_interrupt(int signal_number) {
     }
 }
 
+extern "C" void on_interrupt(int signal_number) { record(signal_number); }
+
 struct InterruptSignal {
     int signal_number;
     std::optional<Interrupt> report;  // none: the end is the signal's own, without a report
 };
 
-// The signals that end a run early: the handler, the workers' signal masks and the ending all
-// take them from here. SIGTERM, what kill, timeout and service managers send, ends as the
-// console's interrupts do but with no report, by the signal itself, so that the sender sees it;
-// one that the program was started with ignored stays ignored.
+// The signals that end a run early: the handler, the signal masks and the ending all take them
+// from here. SIGTERM, what kill, timeout and service managers send, ends as the console's
+// interrupts do but with no report, by the signal itself, so that the sender sees it.
 constexpr InterruptSignal interrupt_signals[] = {
     {SIGINT, Interrupt::control_c},
     {SIGQUIT, Interrupt::control_break},
@@ -42,11 +52,106 @@ constexpr InterruptSignal interrupt_signals[] = {
     {SIGTERM, std::nullopt},
 };
 
-// A signal without a report that the program inherited as ignored: left as it is.
+// A signal that the program was started with ignored is left so: nohup ignores SIGHUP so that
+// a run outlives its terminal, and a shell starts a background job with SIGINT and SIGQUIT
+// ignored so that the terminal's keys reach the foreground alone.
 bool stays_ignored(const InterruptSignal& s) {
     struct sigaction inherited = {};
-    return !s.report && sigaction(s.signal_number, nullptr, &inherited) == 0 &&
+    return sigaction(s.signal_number, nullptr, &inherited) == 0 &&
            inherited.sa_handler == SIG_IGN;
+}
+
+// ---- The thread that takes the interrupts ---------------------------------------------------
+//
+// A signal for the whole process goes to a thread that does not block it. Were that the main
+// thread, which computes beside the workers, a signal would wait for the main thread's next
+// turn on a processor: with every processor busy with other work, a median 2.6 to 3.4 ms and
+// up to 55 ms (bench/signal_wait.sh), and of two signals pending meanwhile the system hands
+// over the lowest-numbered first, so a SIGHUP 3 ms after a SIGQUIT could take its place. With
+// the thread below, 0.8 to 0.9 ms, the script's own look at the process included. So every thread blocks the caught signals from
+// the start (the main thread before any other starts, the others inherit it) and one thread,
+// which only sleeps, waits for them and records them as the handler would. It then cuts the
+// main thread's blocking calls short (opening a FIFO, a write to a full pipe, close), which
+// look at the flag when they fail with EINTR, with a signal of its own whose handler does
+// nothing, installed without SA_RESTART; it sends that again every few milliseconds until the
+// process ends, in case the first came just before such a call began.
+
+sigset_t caught_signals;
+pthread_t main_thread;
+constexpr long wake_again_ns = 5'000'000;
+constexpr size_t taker_stack_bytes = size_t{64} << 10;  // it calls nothing that needs more
+constexpr uint64_t taker_slice_ns = 100'000;             // the shortest the system allows
+
+int wake_signal() { return SIGRTMIN; }
+
+extern "C" void on_wake(int) {}
+
+// Asks the scheduler for short turns for the calling thread, which sleeps almost always: a
+// thread that wakes with a slice shorter than the running one's takes the processor from it
+// at once, where otherwise it would wait for the end of that one's slice, some 3 ms on 15
+// processors (tried: without it the thread waited a median 2.5 to 6 ms on a busy machine,
+// no better than the main thread). Nothing else changes: the policy and the nice value stay,
+// and a system that does not know the setting keeps its own.
+void ask_for_short_turns() {
+    struct SchedulerAttributes {  // the system's own record, its first version
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    };
+    static_assert(sizeof(SchedulerAttributes) == 48);
+    if (sched_getscheduler(0) != SCHED_OTHER) return;
+    errno = 0;
+    const int nice_value = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno != 0) return;
+    SchedulerAttributes attributes = {};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    attributes.nice = nice_value;
+    attributes.runtime = taker_slice_ns;
+    syscall(SYS_sched_setattr, 0, &attributes, 0u);
+}
+
+extern "C" void* take_interrupts(void*) {
+    ask_for_short_turns();
+    const timespec again = {0, wake_again_ns};
+    for (;;) {
+        siginfo_t info;
+        const int taken = interrupt_pending() ? sigtimedwait(&caught_signals, &info, &again)
+                                              : sigwaitinfo(&caught_signals, &info);
+        if (taken > 0) record(taken);
+        if (interrupt_pending()) pthread_kill(main_thread, wake_signal());
+    }
+}
+
+// Starts the thread that takes the interrupts, with the caught signals blocked in the main
+// thread first; where no thread can be had, the main thread takes them itself, through the
+// handler, as a single-threaded program would.
+void start_interrupt_taker() {
+    struct sigaction wake = {};
+    wake.sa_handler = on_wake;
+    sigemptyset(&wake.sa_mask);
+    wake.sa_flags = 0;  // no restart: the blocked call returns with EINTR
+    sigaction(wake_signal(), &wake, nullptr);
+    sigset_t wake_only;
+    sigemptyset(&wake_only);
+    sigaddset(&wake_only, wake_signal());
+    pthread_sigmask(SIG_UNBLOCK, &wake_only, nullptr);
+
+    main_thread = pthread_self();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &caught_signals, &before);
+    pthread_attr_t attributes;
+    bool started = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_t taker;
+        started = pthread_attr_setstacksize(&attributes, taker_stack_bytes) == 0 &&
+                  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                  pthread_create(&taker, &attributes, take_interrupts, nullptr) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -55,22 +160,22 @@ void install_interrupt_handlers() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         wake_pipe[0] = wake_pipe[1] = -1;
     }
+    sigemptyset(&caught_signals);
+    for (const InterruptSignal& s : interrupt_signals)
+        if (!stays_ignored(s)) sigaddset(&caught_signals, s.signal_number);
     struct sigaction action = {};
     action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    add_interrupt_signals(action.sa_mask);
+    action.sa_mask = caught_signals;
     action.sa_flags = 0;  // no restart: a blocked read or write returns and the flag is seen
     for (const InterruptSignal& s : interrupt_signals)
-        if (!stays_ignored(s)) sigaction(s.signal_number, &action, nullptr);
+        if (sigismember(&caught_signals, s.signal_number) == 1)
+            sigaction(s.signal_number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+    start_interrupt_taker();
 }
 
 int interrupt_wake_fd() { return wake_pipe[0]; }
-
-void add_interrupt_signals(sigset_t& set) {
-    for (const InterruptSignal& s : interrupt_signals) sigaddset(&set, s.signal_number);
-}
 
 void handle_interrupt() {
     const int signal_number = pending_interrupt.load(std::memory_order_relaxed);

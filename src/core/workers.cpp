@@ -2,10 +2,7 @@
 // had costs a worker, never the run, and then kept waiting on one counter of jobs handed out.
 #include "core/workers.h"
 
-#include "core/interrupts.h"
-
 #include <algorithm>
-#include <csignal>
 #include <optional>
 #include <pthread.h>
 
@@ -31,19 +28,6 @@ void wait_until(const std::atomic<T>& value, Done done) {
         value.wait(seen, std::memory_order_acquire);
     }
 }
-
-// Blocks the console's interrupt signals in the threads started while it lives, so that the
-// handler runs on the calling thread and cuts its waits short. The one place threads start.
-struct InterruptsStayHere {
-    sigset_t old_mask;
-    InterruptsStayHere() {
-        sigset_t mask;
-        sigemptyset(&mask);
-        add_interrupt_signals(mask);
-        pthread_sigmask(SIG_BLOCK, &mask, &old_mask);
-    }
-    ~InterruptsStayHere() { pthread_sigmask(SIG_SETMASK, &old_mask, nullptr); }
-};
 
 }  // namespace
 
@@ -95,7 +79,6 @@ void* Workers::thread_main(void* argument) {
 
 int Workers::reserve(int wanted) {
     if (wanted <= static_cast<int>(threads_.size()) + 1) return wanted < 1 ? 1 : wanted;
-    InterruptsStayHere interrupts;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return static_cast<int>(threads_.size()) + 1;
     if (pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0) {

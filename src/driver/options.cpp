@@ -1,5 +1,6 @@
-// The command line: nothing, --help or --version, and no more. They are not the dialogue:
-// plain lines ending with LF, in the program's language, with no byte outside ASCII.
+// The command line: nothing, --help or --version, and no more but a "--" that ends the options.
+// They are not the dialogue: plain lines ending with LF, in the program's language, with no
+// byte outside ASCII.
 #include "driver/options.h"
 
 #include "core/destination.h"
@@ -28,24 +29,32 @@ constexpr std::string_view usage =
     "\n"
     "Manuale: man tumbrilcoxast\n";
 
-// What --version prints: the version as the build knows it, then the lanes' path.
+// What --version prints: the version as the build knows it, then the lane path.
 constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
-constexpr std::string_view lanes_label = "corsie: ";
+constexpr std::string_view lane_path_label = "corsie: ";
 
 }  // namespace
 
-std::optional<int> run_option(int argument_count, char** arguments, std::string_view lanes) {
-    if (argument_count < 2 || arguments[1] == nullptr) return std::nullopt;
-    const std::string_view first = arguments[1];
+std::optional<int> run_option(int argument_count, char** arguments, std::string_view lane_path) {
+    int next = 1;
+    const auto more = [&] { return next < argument_count && arguments[next] != nullptr; };
+    const auto is_end_of_options = [&] { return std::string_view(arguments[next]) == "--"; };
     std::string text;
-    if (first == "--help" || first == "-h")
-        text = usage;
-    else if (first == "--version" || first == "-V")
-        text = std::string(version_line) + std::string(lanes_label) + std::string(lanes) + "\n";
-    else
-        core::fail_on_argument(first);
+    if (more() && !is_end_of_options()) {
+        const std::string_view option = arguments[next++];
+        if (option == "--help" || option == "-h")
+            text = usage;
+        else if (option == "--version" || option == "-V")
+            text = std::string(version_line) + std::string(lane_path_label) +
+                   std::string(lane_path) + "\n";
+        else
+            core::fail_on_argument(option);
+    }
+    // "--" ends the options; every word after it is an operand, and the program takes none.
+    if (more() && is_end_of_options()) ++next;
     // An option takes nothing after it: what follows is a mistake, not something to ignore.
-    if (argument_count > 2 && arguments[2] != nullptr) core::fail_on_argument(arguments[2]);
+    if (more()) core::fail_on_argument(arguments[next]);
+    if (text.empty()) return std::nullopt;
     core::Destination out = core::Destination::console();
     out.append(text.data(), text.size());
     out.close();

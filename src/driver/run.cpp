@@ -60,17 +60,18 @@ void write_banner(core::Destination& console) {
 
 }  // namespace
 
-int run_program(int argument_count, char** arguments) {
+int run_program(int argument_count, char** arguments, engine::LanePaths lane_paths) {
     set_floating_point_mode();
     set_allocator_mode();
     hold_closed_standard_streams();
     core::install_interrupt_handlers();
     core::install_memory_failure_handler();
-    // Tests and benchmarks name the lanes to use, and --version shows the path so chosen; the
-    // results are the same on every path.
-    const engine::BulkPath lanes = engine::bulk_path_named(std::getenv("TUMBRILCOXAST_LANES"));
+    // Tests and benchmarks name the lane path to use, and --version shows the one so chosen;
+    // the results are the same on every lane path.
+    const engine::LanePath& lane_path =
+        engine::lane_path_named(lane_paths, std::getenv("TUMBRILCOXAST_LANES"));
     if (const std::optional<int> status =
-            run_option(argument_count, arguments, engine::bulk_path_name(lanes)))
+            run_option(argument_count, arguments, engine::lane_path_name(lane_path)))
         return *status;
 
     core::MemoryBudget budget;
@@ -82,7 +83,7 @@ int run_program(int argument_count, char** arguments) {
     report::ResultsFiles files;
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
     const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
-    engine::Engine trial_engine(settings, budget, console.output, threads, lanes);
+    engine::Engine trial_engine(settings, budget, console.output, threads, lane_path);
     files.write(settings, trial_engine.run());
 
     console.output.close();

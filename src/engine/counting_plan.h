@@ -7,7 +7,7 @@
 #include "core/run_arrays.h"
 #include "engine/trial_loop.h"
 #include "highest_die_counts.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 #include "throw_extremes.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@ namespace tumbril::engine {
 namespace {
 
 struct DiceWork {
-    BulkPath path;
+    const LanePath& lane_path;
     RandomSource start;
     int64_t dice;
     double faces;
@@ -30,7 +30,7 @@ void dice_share(DiceWork& w) {
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
         RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
-        w.parts[p.number] = faces_extremes(w.path, source, p.last - p.first, w.faces);
+        w.parts[p.number] = faces_extremes(w.lane_path, source, p.last - p.first, w.faces);
     }
 }
 
@@ -45,7 +45,7 @@ void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count,
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = job.start;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{job.path, source, dice, job.faces, pieces, {0}, parts.data()};
+        DiceWork work{*job.lane_path, source, dice, job.faces, pieces, {0}, parts.data()};
         threads.workers.run(count, [&work](int) { dice_share(work); });
         core::check_interrupt();
         Extremes found;

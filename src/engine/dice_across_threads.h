@@ -5,7 +5,7 @@
 
 #include "engine/trial_loop.h"
 #include "counting_plan.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 #include "throw_job.h"
 
 #include <cstdint>

@@ -11,8 +11,8 @@
 namespace tumbril::engine {
 
 Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
-               core::Destination& console, int thread_limit, BulkPath lanes)
-    : run_(settings, budget, console, thread_limit, lanes), console_(console) {}
+               core::Destination& console, int thread_limit, const LanePath& lane_path)
+    : run_(settings, budget, console, thread_limit, lane_path), console_(console) {}
 
 void Engine::run_until_settled() {
     const RunSettings& settings = run_.settings();
@@ -25,7 +25,7 @@ void Engine::run_until_settled() {
     do {
         run_.trials(state.window, highest);
         changes = probabilities_with_changes(highest, tallies, state.window.last,
-                                             check_compares(settings, state), run_.lanes(),
+                                             check_compares(settings, state), run_.lane_path(),
                                              run_.threads().workers, run_.threads().plan);
     } while (check_convergence(settings, state, tallies, console_, changes));
     tallies.at_least_counts = std::move(highest).to_at_least();

@@ -1,9 +1,6 @@
-// The pass over a table in vectors of doubles, written once and compiled for each path of the
-// lanes: the vector width is the target's, the operations the same. The division, the
-// absolute value and the comparison are each exact per element, the same operations as the
-// plain loops (compute_probabilities, then largest_difference); only the order in which the
-// largest difference is sought changes, and the largest of numbers is the same in any order
-// (every difference is +0 or more: no sign of zero to tell apart).
+// The pass over the tables after each run of the trial loop: both tables, a share of each on
+// every thread the tables are large enough for, each share in slices through the kernel of
+// the run's lane path (lanes/probability_loop.h).
 #include "probability_pass.h"
 
 #include "core/interrupts.h"
@@ -11,88 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace tumbril::engine {
 
 namespace {
-
-#define TUMBRIL_PASS_INLINE __attribute__((always_inline)) inline
-
-// The vector types of each width (an attribute's size cannot depend on a template argument).
-template <size_t width>
-struct Vectors;
-#define TUMBRIL_PASS_VECTORS(width)                                                    \
-    template <>                                                                        \
-    struct Vectors<width> {                                                            \
-        typedef double Doubles __attribute__((vector_size(width * sizeof(double))));   \
-        typedef uint64_t Words __attribute__((vector_size(width * sizeof(double))));   \
-        typedef int32_t Counts __attribute__((vector_size(width * sizeof(int32_t))));  \
-    };
-TUMBRIL_PASS_VECTORS(2)
-TUMBRIL_PASS_VECTORS(4)
-TUMBRIL_PASS_VECTORS(8)
-#undef TUMBRIL_PASS_VECTORS
-
-// The pass over [begin, end) with vectors of `width` doubles; the last few entries one by one.
-template <size_t width>
-TUMBRIL_PASS_INLINE double pass_in_vectors(const int32_t* counts, double* probabilities,
-                                           const double* previous, double t, size_t begin,
-                                           size_t end) {
-    using Doubles = typename Vectors<width>::Doubles;
-    using Words = typename Vectors<width>::Words;
-    using Counts = typename Vectors<width>::Counts;
-    constexpr uint64_t magnitude = ~(uint64_t{1} << 63);  // fabs clears the sign bit
-    const Doubles ts = t - Doubles{};
-    Doubles largest = Doubles{};
-    size_t i = begin;
-    for (; i + width <= end; i += width) {
-        Counts c;
-        std::memcpy(&c, counts + i, sizeof c);
-        const Doubles p = __builtin_convertvector(c, Doubles) / ts;
-        std::memcpy(probabilities + i, &p, sizeof p);
-        if (previous == nullptr) continue;
-        Doubles q;
-        std::memcpy(&q, previous + i, sizeof q);
-        const Words difference = reinterpret_cast<Words>(p - q) & magnitude;
-        // `if (difference > largest)` as masks: false for a difference that is not a number.
-        const Words bigger = reinterpret_cast<Words>(reinterpret_cast<Doubles>(difference) > largest);
-        largest = reinterpret_cast<Doubles>((difference & bigger) |
-                                            (reinterpret_cast<Words>(largest) & ~bigger));
-    }
-    double result = 0.0;
-    for (size_t lane = 0; lane < width; ++lane)
-        if (largest[lane] > result) result = largest[lane];
-    for (; i < end; ++i) {
-        probabilities[i] = static_cast<double>(counts[i]) / t;
-        if (previous == nullptr) continue;
-        const double difference = std::fabs(probabilities[i] - previous[i]);
-        if (difference > result) result = difference;
-    }
-    return result;
-}
-
-double pass_portable(const int32_t* counts, double* probabilities, const double* previous,
-                     double t, size_t begin, size_t end) {
-    return pass_in_vectors<2>(counts, probabilities, previous, t, begin, end);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) double pass_avx2(const int32_t* counts, double* probabilities,
-                                                  const double* previous, double t,
-                                                  size_t begin, size_t end) {
-    return pass_in_vectors<4>(counts, probabilities, previous, t, begin, end);
-}
-
-__attribute__((target("avx512f"))) double pass_avx512(const int32_t* counts,
-                                                       double* probabilities,
-                                                       const double* previous, double t,
-                                                       size_t begin, size_t end) {
-    return pass_in_vectors<8>(counts, probabilities, previous, t, begin, end);
-}
-#endif
 
 // Entries [first, last) of a table: a thread's share.
 struct Share {
@@ -106,14 +26,14 @@ Share share_of(size_t size, int part, int parts) {
 
 // The sum table's share, in slices between which it looks at the interrupt flag; an
 // interrupt ends it early, and the calling thread reports after the pass.
-double sums_share(BulkPath path, const int32_t* counts, double* probabilities,
+double sums_share(const LanePath& path, const int32_t* counts, double* probabilities,
                   const double* previous, double t, Share share) {
     double largest = 0.0;
     for (size_t begin = share.first; begin < share.last && !core::interrupt_pending();
          begin += core::interrupt_slice) {
         const size_t end = std::min(share.last, begin + core::interrupt_slice);
-        largest = std::max(largest, probabilities_and_change(path, counts, probabilities,
-                                                             previous, t, begin, end));
+        largest = std::max(largest, path.kernels.probabilities(counts, probabilities, previous,
+                                                               t, begin, end));
     }
     return largest;
 }
@@ -123,7 +43,7 @@ double sums_share(BulkPath path, const int32_t* counts, double* probabilities,
 // started from `above`, the throws whose highest die lies beyond the share.
 constexpr size_t at_least_block = 256;
 
-double at_least_share(BulkPath path, const int32_t* highest, double* probabilities,
+double at_least_share(const LanePath& path, const int32_t* highest, double* probabilities,
                       const double* previous, double t, Share share, int32_t above) {
     double largest = 0.0;
     int32_t block[at_least_block];
@@ -135,8 +55,8 @@ double at_least_share(BulkPath path, const int32_t* highest, double* probabiliti
         }
         const size_t begin = end - std::min(at_least_block, end - share.first);
         for (size_t k = end; k-- > begin;) block[k - begin] = above += highest[k];
-        largest = std::max(largest, probabilities_and_change(
-                                        path, block, probabilities + begin,
+        largest = std::max(largest, path.kernels.probabilities(
+                                        block, probabilities + begin,
                                         previous == nullptr ? nullptr : previous + begin, t, 0,
                                         end - begin));
         end = begin;
@@ -180,7 +100,7 @@ struct Totals {
 
 // What the pass reads and writes, and how.
 struct Pass {
-    BulkPath path;
+    const LanePath& path;
     const int32_t* highest;
     size_t faces;
     const int32_t* sums;
@@ -217,34 +137,11 @@ TableChanges pass_on_threads(const Pass& p, core::Workers& workers, int threads)
     return changes;
 }
 
-constexpr size_t width_of(BulkPath path) {
-    return path == BulkPath::avx512 ? 8 : path == BulkPath::avx2 ? 4 : 2;
-}
-
 }  // namespace
 
-double probabilities_and_change_emulated(BulkPath path, const int32_t* counts,
-                                         double* probabilities, const double* previous,
-                                         double t, size_t begin, size_t end) {
-    switch (width_of(path)) {
-    case 8: return pass_in_vectors<8>(counts, probabilities, previous, t, begin, end);
-    case 4: return pass_in_vectors<4>(counts, probabilities, previous, t, begin, end);
-    default: return pass_in_vectors<2>(counts, probabilities, previous, t, begin, end);
-    }
-}
-
-double probabilities_and_change(BulkPath path, const int32_t* counts, double* probabilities,
-                                const double* previous, double t, size_t begin, size_t end) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == BulkPath::avx512) return pass_avx512(counts, probabilities, previous, t, begin, end);
-    if (path == BulkPath::avx2) return pass_avx2(counts, probabilities, previous, t, begin, end);
-#endif
-    (void)path;
-    return pass_portable(counts, probabilities, previous, t, begin, end);
-}
-
 TableChanges probabilities_with_changes(const HighestDieCounts& highest, Tallies& tallies,
-                                        int32_t trial_count, bool compare, BulkPath path,
+                                        int32_t trial_count, bool compare,
+                                        const LanePath& path,
                                         core::Workers& workers, const ThreadPlan& plan) {
     const Pass p{path,
                  highest.counts().data(),

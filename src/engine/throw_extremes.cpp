@@ -18,15 +18,16 @@ static_assert(lanes_from_faces >= most_lanes);
 
 }  // namespace
 
-Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces) {
+Extremes faces_extremes(const LanePath& lane_path, RandomSource& source, int64_t count,
+                        double faces) {
     Extremes found;
-    const int lane_count = lanes_of(path);
+    const int lane_count = lane_path.lane_count;
     while (count >= lanes_from_faces) {
-        const int64_t per_lane = std::min(lane_steps_between_looks(path), count / lane_count);
+        const int64_t per_lane = std::min(lane_steps_between_looks(lane_path), count / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane), lane_count);
         int32_t highest[most_lanes];
         int64_t sum[most_lanes];
-        lane_extremes(path, lanes, per_lane, faces, highest, sum);
+        lane_extremes(lane_path, lanes, per_lane, faces, highest, sum);
         for (int lane = 0; lane < lane_count; ++lane) add_extremes(found, highest[lane], sum[lane]);
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         count -= per_lane * lane_count;

@@ -4,7 +4,7 @@
 #define TUMBRIL_ENGINE_THROW_EXTREMES_H
 
 #include "engine/random_source.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +24,8 @@ inline void add_extremes(Extremes& found, int32_t highest, int64_t sum) {
 }
 // The extremes of the next `count` faces of the source, which ends as after `count` single
 // steps. Many faces go through the lanes; an interrupt cuts it short.
-Extremes faces_extremes(BulkPath path, RandomSource& source, int64_t count, double faces);
+Extremes faces_extremes(const LanePath& lane_path, RandomSource& source, int64_t count,
+                        double faces);
 
 }  // namespace tumbril::engine
 

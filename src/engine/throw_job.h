@@ -3,7 +3,7 @@
 #ifndef TUMBRIL_ENGINE_THROW_JOB_H
 #define TUMBRIL_ENGINE_THROW_JOB_H
 
-#include "engine/lane_path.h"
+#include "lanes/lanes.h"
 #include "engine/random_source.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct ThrowJob {
     int64_t throws;
     int32_t dice;
     double faces;   // F as a double, for the face map
-    BulkPath path;  // one that maps these faces exactly
+    const LanePath* lane_path;  // one that maps these faces exactly
 };
 
 }  // namespace tumbril::engine

@@ -30,7 +30,7 @@ namespace {
 // count, and take chunks of their own cadence.
 
 struct RangeWork {
-    BulkPath path;
+    const LanePath& lane_path;
     int64_t lane_chunk;
     RandomSource start;
     int64_t throws;
@@ -55,9 +55,10 @@ double share_done(const RangeWork& w, double own) {
 // few throws one at a time, each throw's dice still through the lanes when there are many.
 // `shown` is the work of the main thread, which shows the progress line between its chunks;
 // the workers have none.
-void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
-    const int lane_count = lanes_of(path);
+void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws, int32_t dice,
+                 double faces, const LaneTally& tally, int64_t lane_chunk,
+                 const RangeWork* shown) {
+    const int lane_count = lane_path.lane_count;
     const int64_t range = throws;
     const auto show_progress = [&](int64_t reals) {
         if (shown != nullptr && core::progress_line_due(reals))
@@ -68,14 +69,14 @@ void throw_range(BulkPath path, RandomSource source, int64_t throws, int32_t dic
     while (throws >= lane_count) {
         const int64_t per_lane = std::min(most_per_lane, throws / lane_count);
         LaneStates lanes = lane_starts(source, static_cast<uint64_t>(per_lane * dice), lane_count);
-        lane_throws(path, lanes, per_lane, dice, faces, tally);
+        lane_throws(lane_path, lanes, per_lane, dice, faces, tally);
         if (core::interrupt_pending()) return;
         source = lane_state(lanes, lane_count - 1);  // the last lane ends the chunk
         throws -= per_lane * lane_count;
         show_progress(per_lane * lane_count * dice);
     }
     for (; throws > 0; --throws) {
-        const Extremes found = faces_extremes(path, source, dice, faces);
+        const Extremes found = faces_extremes(lane_path, source, dice, faces);
         if (core::interrupt_pending()) return;
         count_throw(tally, found, dice);
         show_progress(dice);
@@ -88,7 +89,7 @@ void throw_share(RangeWork& w, int thread) {
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.throws, p)) {
         const RandomSource start = jump_ahead(w.start, static_cast<uint64_t>(p.first * w.dice));
-        throw_range(w.path, start, p.last - p.first, w.dice, w.faces, w.tallies[thread],
+        throw_range(w.lane_path, start, p.last - p.first, w.dice, w.faces, w.tallies[thread],
                     w.lane_chunk, shown);
     }
 }
@@ -110,9 +111,10 @@ void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
         tallies.push_back(tally_for(c, t, threads.scratch[static_cast<size_t>(i)]));
     const bool beyond_caches =
         t.highest.size() + t.sums.size() > entries_within_caches;
-    RangeWork work{job.path,
-                   beyond_caches ? lane_steps_between_looks_beyond_caches(job.path)
-                                 : lane_steps_between_looks(job.path),
+    const LanePath& lane_path = *job.lane_path;
+    RangeWork work{lane_path,
+                   beyond_caches ? lane_steps_between_looks_beyond_caches(lane_path)
+                                 : lane_steps_between_looks(lane_path),
                    job.start,
                    job.throws,
                    dice,
@@ -123,7 +125,7 @@ void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
                    tallies.data()};
     threads.workers.run(count, [&work](int thread) { throw_share(work, thread); });
     core::check_interrupt();
-    for (const LaneTally& tally : tallies) merge(c, tally, t, lanes_of(job.path));
+    for (const LaneTally& tally : tallies) merge(c, tally, t, lane_path.lane_count);
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {

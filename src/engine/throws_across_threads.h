@@ -4,7 +4,7 @@
 
 #include "engine/trial_loop.h"
 #include "counting_plan.h"
-#include "lanes.h"
+#include "lanes/lanes.h"
 #include "throw_job.h"
 
 #include <cstdint>

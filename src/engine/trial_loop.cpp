@@ -31,12 +31,12 @@ RandomSource seeded(const RunSettings& settings) {
 }  // namespace
 
 TrialRun::TrialRun(const RunSettings& settings, core::MemoryBudget& budget,
-                   core::Destination& console, int thread_limit, BulkPath lanes)
+                   core::Destination& console, int thread_limit, const LanePath& lane_path)
     : settings_(settings),
       tables_(allocate_run_tables(settings_, budget)),
       random_(seeded(settings_)),
       console_(console),
-      lanes_(lanes),
+      lane_path_(lane_path),
       faces_(static_cast<double>(settings_.face_count)),
       floor_plus_one_(face_is_floor_plus_one(faces_)),
       threads_(budget, {.limit = thread_limit}) {}
@@ -71,7 +71,7 @@ void TrialRun::trials(TrialWindow window, HighestDieCounts& highest) {
         highest = all_combinations(std::move(highest), t.sum_counts.span(),
                                    tables_.dice.faces.span(), settings_.face_count, console_);
     } else {
-        random_trials(highest, int64_t{window.last} - window.first + 1, lanes_);
+        random_trials(highest, int64_t{window.last} - window.first + 1, lane_path_);
     }
 }
 
@@ -82,10 +82,10 @@ void TrialRun::trials(TrialWindow window) {
     t.at_least_counts = std::move(highest).to_at_least();
 }
 
-void TrialRun::random_trials(HighestDieCounts& highest, int64_t throws, BulkPath path) {
-    // A face the vector lanes would miss takes the exact path.
+void TrialRun::random_trials(HighestDieCounts& highest, int64_t throws,
+                             const LanePath& lane_path) {
     const ThrowJob job{random_, throws, settings_.dice_count, faces_,
-                       floor_plus_one_ ? path : BulkPath::portable};
+                       &lane_path_for_faces(lane_path, floor_plus_one_)};
     random_ = random_trials_bulk(job, {highest, tables_.tallies.sum_counts.span()}, threads_);
 }
 

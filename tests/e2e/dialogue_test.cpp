@@ -158,7 +158,7 @@ TEST(Domain, CombinationsUpTo2147483647AreAccepted) {
         EXPECT_EQ(run.out.substr(0, systematic_dialogue.size() + first_echo.size()),
                   systematic_dialogue + first_echo)
             << dice << " " << faces;
-        EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 130) << dice << " " << faces;
+        EXPECT_TRUE(run.exit_status == 0 || run.term_signal == SIGINT) << dice << " " << faces;
     }
 }
 

@@ -12,14 +12,19 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -92,7 +97,8 @@ struct InterruptCase {
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status;
+    *os << "signal " << c.interrupt.signal_number << ", exit " << c.interrupt.exit_status
+        << ", ended by " << c.interrupt.term_signal;
 }
 
 std::vector<InterruptCase> all_cases() {
@@ -165,7 +171,7 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     ProgramRun run = run_signalled_at(moment, dir, interrupt.signal_number);
 
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.term_signal, interrupt.term_signal);
     EXPECT_EQ(run.exit_status, interrupt.exit_status);
     EXPECT_EQ(run.err, interrupt_report(interrupt.event));
     expect_quick_exit(run.ms_from_signal_to_exit);
@@ -325,7 +331,7 @@ TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     options.input = "1\n";
     options.keep_input_open = true;
     options.directory = dir.path;
-    options.termination_ignored = true;
+    options.ignored_at_start = {SIGTERM};
     options.inspect_after = dice_prompt;
     options.inspect = [](pid_t pid) {
         kill(pid, SIGTERM);
@@ -335,10 +341,191 @@ TEST(Termination, InheritedAsIgnoredStaysIgnored) {
     options.signal_after = dice_prompt;
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
-    EXPECT_EQ(run.term_signal, 0);
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt);
+}
+
+// Control-C at the terminal reaches a shell's loop and the program it runs together. bash goes
+// on with the loop when its child merely exits, and stops it when the child ended by SIGINT
+// itself: three runs waiting at their first prompt, one SIGINT to the group once the first is
+// under way, and the loop ends with that run's report alone.
+TEST(Interrupts, ControlCStopsAShellLoop) {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+    TempDir dir;
+    RunOptions options;
+    options.program = "/bin/bash";
+    options.arguments = {"-c", "for run in 1 2 3; do \"$0\"; done", program_path()};
+    options.keep_input_open = true;
+    options.directory = dir.path;
+    options.signal_process_group = true;
+    options.signal_number = SIGINT;
+    options.signal_after = mode_prompt;
+    options.timeout_ms = 10000;
+    ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out) << "the loop went on";
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.out, banner + mode_prompt);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+}
+
+// Every interrupt signal that the program was started with ignored stays ignored: under nohup
+// (SIGHUP), as a script's background job (SIGINT and SIGQUIT), or with one of them alone. Each
+// ignored one is sent at the dice prompt and changes nothing; the run goes on to the next
+// interrupt, which ends it as usual.
+TEST(Interrupts, InheritedAsIgnoredStayIgnored) {
+    struct IgnoredCase {
+        const char* name;
+        std::vector<int> ignored;
+        Interrupt then;
+    };
+    const Interrupt &control_c = interrupts[0], &control_break = interrupts[1],
+                    &window_close = interrupts[2];
+    const IgnoredCase cases[] = {
+        {"nohup", {SIGHUP}, control_c},
+        {"background job", {SIGINT, SIGQUIT}, window_close},
+        {"SIGINT alone", {SIGINT}, control_break},
+        {"SIGQUIT alone", {SIGQUIT}, control_c},
+        {"all four", {SIGINT, SIGQUIT, SIGHUP, SIGTERM}, control_c},
+    };
+    for (const IgnoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ends = std::find(c.ignored.begin(), c.ignored.end(),
+                                    c.then.signal_number) == c.ignored.end();
+        TempDir dir;
+        RunOptions options;
+        options.input = "1\n";
+        options.keep_input_open = true;
+        options.directory = dir.path;
+        options.ignored_at_start = c.ignored;
+        options.inspect_after = dice_prompt;
+        options.inspect = [&](pid_t pid) {
+            for (int s : c.ignored) kill(pid, s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+        options.signal_number = ends ? c.then.signal_number : SIGKILL;
+        options.signal_after = dice_prompt;
+        options.timeout_ms = 20000;
+        ProgramRun run = run_program_binary(options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.out, banner + mode_prompt + dice_prompt);
+        if (!ends) {  // nothing to interrupt it with: it must still be waiting for the answer
+            EXPECT_EQ(run.term_signal, SIGKILL);
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        EXPECT_EQ(run.term_signal, c.then.term_signal);
+        EXPECT_EQ(run.exit_status, c.then.exit_status);
+        EXPECT_EQ(run.err, interrupt_report(c.then.event));
+    }
+}
+
+// The signals each thread of the program blocks, by thread id, as the system shows them.
+std::map<pid_t, uint64_t> blocked_signals_of_threads(pid_t pid) {
+    std::map<pid_t, uint64_t> masks;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error),
+         end;
+         !error && it != end; it.increment(error)) {
+        std::ifstream status(it->path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0)
+                masks[std::stoi(it->path().filename())] =
+                    std::stoull(line.substr(7), nullptr, 16);
+    }
+    return masks;
+}
+
+// During a long run on every processor, every thread of the program but one blocks the four
+// interrupt signals, the main thread too: the one is the thread that waits for them (a thread
+// waiting for signals shows them unblocked meanwhile), and it takes them at once, where one
+// that computes would take them at its next turn on a busy processor. The run still ends at
+// the interrupt.
+TEST(Interrupts, EveryThreadButTheOneThatWaitsBlocksTheInterruptSignals) {
+    if (under_emulation()) GTEST_SKIP() << "the emulator's threads and masks are its own";
+    std::map<pid_t, uint64_t> masks;
+    pid_t program = 0;
+    RunOptions options;
+    options.keep_input_open = true;
+    options.inspect_after = faces_prompt;
+    options.inspect = [&](pid_t pid) {
+        // The workers, where there are processors for them, start soon after the last answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        masks = blocked_signals_of_threads(pid);
+        program = pid;
+    };
+    options.signal_number = SIGINT;
+    options.signal_after = faces_prompt;
+    options.timeout_ms = 20000;
+    TempDir dir;
+    const ProgramRun run = run_with_input(dir.path, "0\n\n2147483647\n5\n6\n", options);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    ASSERT_EQ(masks.count(program), 1u) << "no main thread seen";
+    std::printf("[ threads  ] %zu threads, each mask looked at\n", masks.size());
+    int taking = 0;
+    for (const auto& [thread, mask] : masks) {
+        bool blocks_all = true;
+        for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+            blocks_all &= ((mask >> (s - 1)) & 1) != 0;
+        EXPECT_TRUE(blocks_all || thread != program)
+            << "the main thread takes them: " << std::hex << mask;
+        taking += blocks_all ? 0 : 1;
+    }
+    EXPECT_EQ(taking, 1) << "threads that do not block them all";
+}
+
+// Where the system gives the program no thread at all, the main thread takes the interrupts
+// itself, with the signals unblocked, and each ends the run as before: at a prompt, in a long
+// run (on one thread), and while a results file that is a FIFO blocks its creation.
+TEST(Interrupts, WithoutAThreadTheMainThreadTakesThem) {
+    if (under_emulation()) GTEST_SKIP() << "the filter that refuses threads would bind the emulator";
+    const Moment& at_the_prompt = moments[1];
+    const Moment& in_a_long_run = moments[3];
+    for (const Moment* moment : {&at_the_prompt, &in_a_long_run}) {
+        for (const Interrupt& interrupt : interrupts) {
+            SCOPED_TRACE(std::string(moment->name) + " " + interrupt.event);
+            TempDir dir;
+            RunOptions options;
+            options.input = moment->input;
+            options.keep_input_open = true;
+            options.directory = dir.path;
+            options.threads_refused = true;
+            std::map<pid_t, uint64_t> masks;
+            options.inspect_after = moment->signal_after;
+            options.inspect = [&](pid_t pid) { masks = blocked_signals_of_threads(pid); };
+            options.signal_number = interrupt.signal_number;
+            options.signal_after = moment->signal_after;
+            options.signal_delay_ms = moment->delay_ms;
+            options.timeout_ms = 20000;
+            const ProgramRun run = run_program_binary(options);
+            if (run.exit_status == 125) GTEST_SKIP() << "threads cannot be refused here";
+            EXPECT_FALSE(run.timed_out);
+            EXPECT_EQ(run.term_signal, interrupt.term_signal);
+            EXPECT_EQ(run.exit_status, interrupt.exit_status);
+            EXPECT_EQ(run.err, interrupt_report(interrupt.event));
+            expect_left_as_at(run, *moment, dir);
+            ASSERT_EQ(masks.size(), 1u) << "a thread started";
+            EXPECT_EQ((masks.begin()->second >> (interrupt.signal_number - 1)) & 1, 0u);
+        }
+    }
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("results.txt").c_str(), 0644), 0);
+    RunOptions options;
+    options.directory = dir.path;
+    options.input = "1\n1\n6\n";
+    options.keep_input_open = true;
+    options.threads_refused = true;
+    options.signal_number = SIGINT;
+    options.signal_after = faces_prompt;
+    options.signal_delay_ms = 100;
+    options.timeout_ms = 20000;
+    const ProgramRun run = run_program_binary(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
 }
 
 // Standard output and standard error one pipe that nobody reads, full of the echo: flushing
@@ -362,7 +549,8 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
     close(pipe_fds[0]);
 
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     expect_quick_exit(run.ms_from_signal_to_exit);
     std::printf("[ latency  ] one full pipe for output and report: %.1f ms from signal to exit\n",
                 run.ms_from_signal_to_exit);
@@ -403,7 +591,8 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
 
     ASSERT_TRUE(signalled) << "the program never found the pipe full";
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(std::chrono::duration<double, std::milli>(ended - when).count());
 }
@@ -468,7 +657,8 @@ TEST_P(InterruptWhileWriting, SendsTheRestOfTheOutputOnce) {
     close(pipe_fds[0]);
     const double ms_to_exit = std::chrono::duration<double, std::milli>(ended - signalled).count();
 
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(ms_to_exit);
     expect_whole_lines(out, *late.moment);
@@ -509,9 +699,9 @@ TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0);
     EXPECT_EQ(run.err, interrupt_report("control-C"));
-    EXPECT_EQ(run.exit_status, 130);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.out, systematic_dialogue);
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }

@@ -1,7 +1,8 @@
-// Whole statistical runs on every implementation of the lanes, chosen by name, on all the
+// Whole statistical runs on every lane path, chosen by name, on all the
 // processors the tests may use and on one: the same bytes on the console and in both files.
 // A name the processor has no path for falls back to its best one, so every name runs here;
-// --version names the path a run takes.
+// on x86-64 the AVX-512 kernels run as well, over their emulation, in a test build of the
+// program that has them as one more path. --version names the lane path a run takes.
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,25 @@ constexpr Shape shapes[] = {
 
 void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.what; }
 
-RunWithFiles run_on(const Shape& shape, const std::string& lanes, bool one_processor) {
+// Every path by name, through the program or, for the emulated one, the test build.
+struct Named {
+    const char* lanes;
+    const char* program;  // null for the program under test
+};
+constexpr Named paths[] = {
+    {"portable", nullptr},
+    {"avx2", nullptr},
+    {"avx512", nullptr},
+    {"other", nullptr},
+#if defined(EMULATED_LANES_BINARY)
+    {"avx512_emulated", EMULATED_LANES_BINARY},
+#endif
+};
+
+RunWithFiles run_on(const Shape& shape, const std::string& lanes, bool one_processor,
+                    const char* program = nullptr) {
     RunOptions options;
+    if (program != nullptr) options.program = program;
     options.environment = {"TUMBRILCOXAST_LANES=" + lanes};
     options.one_processor = one_processor;
     return run_with_files(shape.input, options);
@@ -57,11 +75,11 @@ TEST_P(LanePaths, EveryPathWritesTheSameBytes) {
     EXPECT_EQ(expected.run.exit_status, 0);
     EXPECT_EQ(expected.run.err, "");
     EXPECT_NE(expected.at_least, "");
-    for (const char* lanes : {"portable", "avx2", "avx512", "other"}) {
+    for (const Named& path : paths) {
         for (bool one_processor : {false, true}) {
-            const RunWithFiles got = run_on(shape, lanes, one_processor);
+            const RunWithFiles got = run_on(shape, path.lanes, one_processor, path.program);
             const std::string where =
-                std::string(lanes) + (one_processor ? ", one processor" : ", threads");
+                std::string(path.lanes) + (one_processor ? ", one processor" : ", threads");
             EXPECT_EQ(got.run.exit_status, expected.run.exit_status) << where;
             EXPECT_EQ(got.run.err, expected.run.err) << where;
             EXPECT_EQ(got.run.out, expected.run.out) << where;
@@ -85,8 +103,10 @@ bool processor_runs(const std::string& path) {
     return false;
 }
 
-std::string version_lanes(const std::vector<std::string>& environment) {
+std::string version_lanes(const std::vector<std::string>& environment,
+                          const char* program = nullptr) {
     RunOptions options;
+    if (program != nullptr) options.program = program;
     options.arguments = {"--version"};
     options.environment = environment;
     const ProgramRun run = run_program_binary(options);
@@ -113,6 +133,13 @@ TEST(LanePaths, VersionNamesThePathARunTakes) {
         EXPECT_EQ(version_lanes({std::string("TUMBRILCOXAST_LANES=") + name}),
                   "corsie: " + best + "\n")
             << "'" << name << "'";
+#if defined(EMULATED_LANES_BINARY)
+    // The test build takes its emulated path by name, so that the whole runs above go
+    // through the emulation and not through a fallback; the program has no such path.
+    EXPECT_EQ(version_lanes({"TUMBRILCOXAST_LANES=avx512_emulated"}, EMULATED_LANES_BINARY),
+              "corsie: avx512_emulated\n");
+    EXPECT_EQ(version_lanes({"TUMBRILCOXAST_LANES=avx512_emulated"}), "corsie: " + best + "\n");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),

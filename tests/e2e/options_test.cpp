@@ -1,6 +1,7 @@
 // --help and --version alone: plain lines ending with LF, status 0, and failure 38 on standard
-// output when it cannot be written. Without arguments the dialogue runs; any other command line
-// is refused with failure 3 before a file is touched.
+// output when it cannot be written, each also with a "--" after it. Without arguments, or with
+// "--" alone, the dialogue runs; any other command line is refused with failure 3 before a file
+// is touched.
 #include "program_run.h"
 #include "program_texts.h"
 
@@ -27,7 +28,7 @@ bool only_ascii_with_line_feeds(const std::string& text) {
     return !text.empty() && text.back() == '\n';
 }
 
-// The first line is the version alone; the second names the lanes' path (lane_paths_test).
+// The first line is the version alone; the second names the lane path (lane_paths_test).
 TEST(Options, VersionNamesTheProgramAndItsVersion) {
     for (const char* option : {"--version", "-V"}) {
         const ProgramRun run = run_with({option});
@@ -82,7 +83,6 @@ const RefusedCase refused_cases[] = {
     {{"--helpme"}, "--helpme"},
     {{"--vers"}, "--vers"},
     {{"-"}, "-"},
-    {{"--"}, "--"},
     {{"extra"}, "extra"},
     {{""}, ""},
     {{"1"}, "1"},
@@ -94,6 +94,16 @@ const RefusedCase refused_cases[] = {
     {{"-V", ""}, ""},
     {{"--bogus", "--help"}, "--bogus"},
     {{"extra", "--version"}, "extra"},
+    // After "--" every word is an operand, an option's name too; a second "--" is one.
+    {{"--", "x"}, "x"},
+    {{"--", "--help"}, "--help"},
+    {{"--", "-V"}, "-V"},
+    {{"--", "--"}, "--"},
+    {{"--", ""}, ""},
+    {{"--help", "--", "x"}, "x"},
+    {{"-V", "--", "--"}, "--"},
+    {{"--bogus", "--"}, "--bogus"},
+    {{"---"}, "---"},
 };
 
 TEST(Options, AnythingElseIsRefusedBeforeAFileIsTouched) {
@@ -132,12 +142,27 @@ TEST(Options, RefusalNeedsNoStandardOutput) {
     EXPECT_EQ(run.exit_status, 3);
 }
 
-// Without arguments the dialogue runs.
+// Without arguments the dialogue runs, and so it does with "--" alone, the end of the options.
 TEST(Options, NoArgumentRunsTheDialogue) {
-    const ProgramRun run = run_with({}, "1\n1\n2\n");
-    EXPECT_EQ(run.out, systematic_dialogue + "   1\r\n   2\r\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_status, 0);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      std::vector<std::string>{"--"}}) {
+        const ProgramRun run = run_with(arguments, "1\n1\n2\n");
+        EXPECT_EQ(run.out, systematic_dialogue + "   1\r\n   2\r\n") << arguments.size();
+        EXPECT_EQ(run.err, "") << arguments.size();
+        EXPECT_EQ(run.exit_status, 0) << arguments.size();
+    }
+}
+
+// An option followed by "--" acts as the option alone.
+TEST(Options, EndOfOptionsAfterAnOptionChangesNothing) {
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        const ProgramRun alone = run_with({option});
+        const ProgramRun ended = run_with({option, "--"});
+        EXPECT_EQ(ended.out, alone.out) << option;
+        EXPECT_FALSE(ended.out.empty()) << option;
+        EXPECT_EQ(ended.err, "") << option;
+        EXPECT_EQ(ended.exit_status, 0) << option;
+    }
 }
 
 TEST(Options, StandardOutputThatCannotBeWrittenIsFailure38) {

@@ -14,9 +14,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
+#include <stddef.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sstream>
 #include <string_view>
@@ -51,6 +56,32 @@ bool drop_permission_override() {
     return true;
 }
 
+// A filter that fails every system call that would start a thread: clone3 as unknown, so that
+// the C library falls back on clone, and clone with CLONE_THREAD as out of resources, what the
+// process limit gives. A process that is not root is held to that limit alone; root is not.
+bool refuse_threads() {
+#if defined(__x86_64__)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),  // flags, low half
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
+}
+
 [[noreturn]] void exec_child(const RunOptions& o, pid_t harness, int in_read, int out_write,
                              int err_write) {
     // A test that is itself killed (by ctest's timeout) takes the program with it.
@@ -82,15 +113,17 @@ bool drop_permission_override() {
         CPU_SET(one_usable_processor(), &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
     }
+    if (o.signal_process_group) setpgid(0, 0);
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
     if (o.close_standard_error) close(2);
     // Default dispositions, whatever the test runner had.
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) signal(s, SIG_DFL);
-    if (o.termination_ignored) signal(SIGTERM, SIG_IGN);
+    for (int s : o.ignored_at_start) signal(s, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (o.threads_refused && !refuse_threads()) _exit(125);
     const char* path = o.program.empty() ? program_path() : o.program.c_str();
     std::vector<char*> argv{const_cast<char*>(path)};
     for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -134,6 +167,8 @@ ProgramRun run_program_binary(const RunOptions& o) {
     const pid_t harness = getpid();
     pid_t pid = fork();
     if (pid == 0) exec_child(o, harness, in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (o.signal_process_group) setpgid(pid, pid);  // before any signal, whoever runs first
+    const pid_t signalled = o.signal_process_group ? -pid : pid;
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -176,7 +211,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
             signal_due = Clock::now() + std::chrono::milliseconds(o.signal_delay_ms);
         }
         if (signal_pending && signal_timed && Clock::now() >= signal_due) {
-            kill(pid, o.signal_number);
+            kill(signalled, o.signal_number);
             signal_sent = Clock::now();
             signal_pending = false;
             sent = true;
@@ -204,12 +239,12 @@ ProgramRun run_program_binary(const RunOptions& o) {
         // timeout below still holds.
         if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
         if (!exited && run.cut_off) {
-            kill(pid, SIGKILL);
+            kill(signalled, SIGKILL);
             waitpid(pid, &status, 0);
             exited = true;
         }
         if (!exited && ms_since(start) > o.timeout_ms) {
-            kill(pid, SIGKILL);
+            kill(signalled, SIGKILL);
             waitpid(pid, &status, 0);
             run.timed_out = true;
             exited = true;

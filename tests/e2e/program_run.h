@@ -22,7 +22,10 @@ struct RunOptions {
     long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     long stack_limit = 0;          // RLIMIT_STACK in bytes, 0 for none
     long process_limit = 0;        // RLIMIT_NPROC, 0 for none (root is not held to it)
-    bool termination_ignored = false;  // start the program with SIGTERM ignored
+    std::vector<int> ignored_at_start;  // signals the program is started with ignored
+    // The system refuses the program every thread it would start, root or not (x86-64 only:
+    // exit status 125 elsewhere).
+    bool threads_refused = false;
     // A limit in bytes on the child's own memory control group, in a private view of the file
     // system (0 for none); exit status 125 when the system allows no such view.
     long memory_group_limit = 0;
@@ -34,6 +37,9 @@ struct RunOptions {
     int signal_number = 0;
     std::string signal_after;
     int signal_delay_ms = 0;
+    // The child leads a process group of its own, and the signal goes to the whole group, as a
+    // terminal sends its interrupt key to the foreground job (a shell and the program it runs).
+    bool signal_process_group = false;
     int timeout_ms = 60000;  // the child is killed after this
     // RLIMIT_FSIZE in bytes (0 for none): by default no run may fill the disk, whatever fault
     // makes it write on.

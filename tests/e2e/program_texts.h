@@ -115,16 +115,19 @@ inline const std::string array_too_large_report =
 
 // ---- Interrupts -------------------------------------------------------------------------
 
-// The three console interrupts, with the word of their report and their exit status.
+// The three console interrupts, with the word of their report and their end after it: an exit
+// status, or for control-C the end by SIGINT itself (no exit status: -1, as a run records it),
+// which a shell shows as 130.
 struct Interrupt {
     int signal_number;
     const char* event;
     int exit_status;
+    int term_signal;
 };
 inline const Interrupt interrupts[] = {
-    {SIGINT, "control-C", 130},
-    {SIGQUIT, "control-BREAK", 1},
-    {SIGHUP, "window-CLOSE", 2},
+    {SIGINT, "control-C", -1, SIGINT},
+    {SIGQUIT, "control-BREAK", 1, 0},
+    {SIGHUP, "window-CLOSE", 2, 0},
 };
 
 inline std::string interrupt_report(const char* event) {

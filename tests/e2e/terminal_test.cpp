@@ -42,8 +42,10 @@ public:
         : socket_(dir.file("tmux.socket")), status_file_(dir.file("exit_status")) {
         write_file(dir.file("tmux.conf"), "set -g remain-on-exit on\n");
         // tmux does not always collect the status of a pane that ends while other servers
-        // run, so a shell keeps it; it ignores the interrupt keys, which the program catches.
-        write_file(dir.file("run.sh"), "trap '' INT QUIT\ncd '" + dir.path + "' && " +
+        // run, so a shell keeps it. The shell catches the interrupt keys and does nothing, so
+        // that it outlives the program to write the status; a caught signal is the default
+        // again in the program, which an ignored one would not be.
+        write_file(dir.file("run.sh"), "trap : INT QUIT\ncd '" + dir.path + "' && " +
                                            launcher + "'" + program_path() +
                                            "'\necho $? > '" + status_file_ + ".part' && mv '" +
                                            status_file_ + ".part' '" + status_file_ + "'\n");
@@ -91,7 +93,8 @@ public:
             return !lines.empty() && lines.back() == line;
         });
     }
-    // The program's exit status once it has ended, or -1 after `seconds`.
+    // The program's exit status as the shell shows it once it has ended (128 + the signal for
+    // an end by a signal), or -1 after `seconds`.
     int exit_status(int seconds = 5) {
         for (int i = 0; i < 100 * seconds; ++i) {
             if (file_exists(status_file_)) {
@@ -185,7 +188,7 @@ TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
     Terminal terminal(dir);
     ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
     ASSERT_TRUE(answer_when_shown(terminal, dice_prompt, "C-c"));
-    ASSERT_EQ(terminal.exit_status(), 130);
+    ASSERT_EQ(terminal.exit_status(), 130);  // the end by SIGINT
 
     std::vector<std::string> lines = terminal.screen();
     ASSERT_GE(lines.size(), 6u);  // the banner, two prompt lines and the traceback header
@@ -287,7 +290,7 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
         },
         60));
     terminal.type("C-c");
-    ASSERT_EQ(terminal.exit_status(60), 130);
+    ASSERT_EQ(terminal.exit_status(60), 130);  // the end by SIGINT
 
     std::vector<std::string> lines = terminal.screen();
     EXPECT_FALSE(holds_progress_text(lines));

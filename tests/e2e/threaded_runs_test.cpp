@@ -40,12 +40,16 @@ int thread_count(pid_t pid) {
     return count;
 }
 
-// Looks at the running program until it has a thread besides its own or has ended; true in
-// the first case. The harness waits meanwhile, and the throws write nothing to wait for.
+// The threads of the program before any work: its own and the one that takes the interrupt
+// signals.
+constexpr int threads_before_the_work = 2;
+
+// Looks at the running program until it has a thread besides those or has ended; true in the
+// first case. The harness waits meanwhile, and the throws write nothing to wait for.
 bool saw_threads(pid_t pid) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!has_ended(pid) && std::chrono::steady_clock::now() < give_up) {
-        if (thread_count(pid) > 1) return true;
+        if (thread_count(pid) > threads_before_the_work) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
@@ -83,7 +87,7 @@ Outcome run_whole(const std::string& input, const std::string& program, int sign
 
 void expect_same_bytes(const Outcome& got, const Outcome& release) {
     EXPECT_FALSE(got.run.timed_out);
-    EXPECT_EQ(got.run.term_signal, 0);
+    EXPECT_EQ(got.run.term_signal, release.run.term_signal);
     EXPECT_EQ(got.run.exit_status, release.run.exit_status);
     EXPECT_EQ(got.run.err, release.run.err);
     EXPECT_TRUE(got.run.out == release.run.out) << "the console differs from the release build's";
@@ -133,12 +137,12 @@ TEST_P(ThreadedRuns, GiveTheReleaseBuildsBytes) {
 INSTANTIATE_TEST_SUITE_P(WholeRuns, ThreadedRuns, testing::ValuesIn(whole_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ten billion reals, cut short by Ctrl+C while the threads throw: the report and status of the
+// Ten billion reals, cut short by Ctrl+C while the threads throw: the report and end of the
 // interrupt, the answers on the console, the files with their header lines alone.
 TEST(ThreadedRunInterrupted, GivesTheReleaseBuildsBytes) {
     const std::string input = "0\n\n2147483647\n5\n6\n";
     const Outcome release = run_whole(input, RELEASE_BINARY, SIGINT);
-    ASSERT_EQ(release.run.exit_status, 130) << release.run.err;
+    ASSERT_EQ(release.run.term_signal, SIGINT) << release.run.err;
     const Outcome got = run_whole(input, "", SIGINT);
     expect_same_bytes(got, release);
     EXPECT_EQ(got.run.out, statistical_dialogue);

@@ -50,13 +50,13 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
 TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
     const int64_t counts[] = {0,    1,     2,     15,   1023,         1024,
                               1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (int64_t count : counts) {
             for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
                 RandomSource drawn, single;
                 seed(drawn, 41, static_cast<uint32_t>(count));
                 single = drawn;
-                const Extremes found = faces_extremes(path, drawn, count, faces);
+                const Extremes found = faces_extremes(*lane_path, drawn, count, faces);
                 Extremes expected;
                 for (int64_t i = 0; i < count; ++i) {
                     const int32_t face = face_from_uniform(next_uniform(single), faces);
@@ -78,7 +78,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
     std::mt19937_64 random(17);
     const int32_t dice_choices[] = {1, 2, 3, 5, 7, 10, 33};
     const int32_t face_choices[] = {1, 2, 6, 13, 600, 1000, 100000};
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (int c = 0; c < 60; ++c) {
             RandomSource source;
             seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
@@ -89,10 +89,11 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
             const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
             EngineFixture fast(Mode::statistical, n, f, source);
             EngineFixture plain(Mode::statistical, n, f, source);
-            run_trials_on_path(fast.run, throws, path);
+            run_trials_on_path(fast.run, throws, *lane_path);
             plain.run.trials_plain({1, throws});
             expect_same_state(fast, plain, "random case");
-            if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+            if (HasFailure())
+                FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
         }
     }
 }
@@ -103,7 +104,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
 // the lanes' own copies, of two lane strides.
 TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
     std::mt19937_64 random(23);
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (int32_t n : {1, 2, 3, 10}) {
             for (int32_t f : {1, 2, 6, 13, 17, 20, 128, 200, 600, 1000, 100000}) {
                 RandomSource source;
@@ -111,10 +112,11 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
                 EngineFixture fast(Mode::statistical, n, f, source);
                 EngineFixture plain(Mode::statistical, n, f, source);
-                run_trials_on_path(fast.run, throws, path);
+                run_trials_on_path(fast.run, throws, *lane_path);
                 plain.run.trials_plain({1, throws});
                 expect_same_state(fast, plain, "every shape");
-                if (HasFailure()) FAIL() << "N " << n << " F " << f << " throws " << throws;
+                if (HasFailure())
+                FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
             }
         }
     }
@@ -150,11 +152,11 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
 TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
     constexpr int32_t faces = 26376439, z = 1365946161, throws = most_lanes;
     const RandomSource before = state_before(z + 1000, 1000);
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         EngineFixture fast(Mode::statistical, 2, faces, before);
         auto by_highest =
             HighestDieCounts::from_at_least(std::move(fast.tallies().at_least_counts));
-        fast.run.random_trials(by_highest, throws, path);
+        fast.run.random_trials(by_highest, throws, *lane_path);
         RandomSource single = before;
         std::vector<int32_t> highest(throws), sum(throws);
         for (int i = 0; i < throws; ++i) {

@@ -2,10 +2,8 @@
 // every implementation this processor runs.
 #include "engine_fixture.h"
 #include "engine/jump_ahead.h"
-#include "face_stream.h"
-#include "lanes.h"
-#include "lanes_avx2.h"
-#include "lanes_portable.h"
+#include "lanes/face_stream.h"
+#include "lanes/lanes.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace tumbril::core;
@@ -20,7 +19,6 @@ using namespace tumbril::engine;
 
 namespace {
 
-const char* path_name(BulkPath path) { return bulk_path_name(path); }
 
 // Values the compiler cannot see through, so that no face map is worked out at compile time.
 [[gnu::noinline]] double opaque(double x) {
@@ -79,14 +77,14 @@ TEST(FusedFaceMap, SingleStepGivesUnfusedFace) {
 
 // Every lane of every path maps the real of the pair to the unfused face.
 TEST(FusedFaceMap, LanesGiveUnfusedFace) {
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (const FusedPair& pair : fused_pairs) {
             RandomSource before = state_giving(pair.z);
-            LaneStates lanes = lane_starts(before, 0, lanes_of(path));
+            LaneStates lanes = lane_starts(before, 0, lane_path->lane_count);
             int32_t out[most_lanes];
-            lane_faces(path, lanes, 1, opaque(pair.face_count), out);
+            lane_faces(*lane_path, lanes, 1, opaque(pair.face_count), out);
             for (int lane = 0; lane < lanes.count; ++lane)
-                EXPECT_EQ(out[lane], pair.face) << path_name(path) << " z " << pair.z;
+                EXPECT_EQ(out[lane], pair.face) << lane_path->name << " z " << pair.z;
         }
     }
 }
@@ -99,22 +97,22 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
     constexpr int32_t m1 = 2147483563, m2 = 2147483399;
     const int32_t after1[] = {1, 2, m1 - 1, m1 - 2, 12345, 53667, 53668};
     const int32_t after2[] = {1, 2, m2 - 1, m2 - 2, 12345, 52773, 52774};
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (int32_t s1 : after1) {
             for (int32_t s2 : after2) {
                 // The states one step before s1 and s2, so that the first real comes from them.
                 const RandomSource before = state_before(s1, s2);
                 for (RandomSource start : {before, RandomSource{s1, s2}}) {
                     constexpr int steps = 5;
-                    LaneStates lanes = lane_starts(start, 0, lanes_of(path));
+                    LaneStates lanes = lane_starts(start, 0, lane_path->lane_count);
                     int32_t out[most_lanes * steps];
-                    lane_faces(path, lanes, steps, opaque(1000003), out);
+                    lane_faces(*lane_path, lanes, steps, opaque(1000003), out);
                     RandomSource single = start;
                     for (int j = 0; j < steps; ++j) {
                         const int32_t expected = face_from_uniform(next_uniform(single), 1000003);
                         for (int lane = 0; lane < lanes.count; ++lane)
                             ASSERT_EQ(out[lane * steps + j], expected)
-                                << path_name(path) << " s1 " << start.s1 << " s2 " << start.s2;
+                                << lane_path->name << " s1 " << start.s1 << " s2 " << start.s2;
                     }
                     EXPECT_EQ(lane_state(lanes, 0).s1, single.s1);
                     EXPECT_EQ(lane_state(lanes, 0).s2, single.s2);
@@ -125,31 +123,39 @@ TEST(BulkFaces, MatchSingleStepsAtExtremeStates) {
 }
 
 // Every name of a path gives that path where the processor runs it, and anything else the
-// best path there is, the widest the processor has.
+// best path there, the first of the table the processor runs: the widest.
 TEST(LanePaths, ChosenByName) {
-    const BulkPath best = best_bulk_path();
-    EXPECT_TRUE(bulk_path_available(best));
-    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
-        if (bulk_path_available(path)) {
-            EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
+    const LanePaths table = lane_paths();
+    const LanePath& best = best_lane_path(table);
+    EXPECT_TRUE(lane_path_available(best));
+    bool before_best = true;
+    for (const LanePath* lane_path : table) {
+        if (lane_path == &best) before_best = false;
+        if (before_best) {
+            EXPECT_FALSE(lane_path_available(*lane_path)) << lane_path->name;
         }
+        const LanePath& expected = lane_path_available(*lane_path) ? *lane_path : best;
+        EXPECT_EQ(&lane_path_named(table, lane_path->name), &expected) << lane_path->name;
+        EXPECT_STREQ(lane_path_name(*lane_path), lane_path->name);
     }
-    struct Case {
-        const char* name;
-        BulkPath asked;
-    };
-    const Case named[] = {{"portable", BulkPath::portable},
-                          {"avx2", BulkPath::avx2},
-                          {"avx512", BulkPath::avx512}};
-    for (const Case& c : named) {
-        const BulkPath expected = bulk_path_available(c.asked) ? c.asked : best;
-        EXPECT_EQ(bulk_path_named(c.name), expected) << c.name;
-        EXPECT_STREQ(bulk_path_name(c.asked), c.name);
-    }
-    EXPECT_EQ(bulk_path_named("portable"), BulkPath::portable);  // every processor has it
-    for (const char* other : {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse"})
-        EXPECT_EQ(bulk_path_named(other), best) << "[" << other << "]";
-    EXPECT_EQ(bulk_path_named(nullptr), best);
+    EXPECT_EQ(&lane_path_named(table, "portable"), &portable::lane_path);  // every processor has it
+    EXPECT_EQ(table.back(), &portable::lane_path);
+    for (const char* other : {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse",
+                              "avx512_emulated"})
+        EXPECT_EQ(&lane_path_named(table, other), &best) << "[" << other << "]";
+    EXPECT_EQ(&lane_path_named(table, nullptr), &best);
+#if defined(__x86_64__)
+    // The names of the x86-64 paths, as the tests, benchmarks and manual page give them.
+    std::vector<std::string> names;
+    for (const LanePath* lane_path : table) names.push_back(lane_path->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"avx512", "avx2", "portable"}));
+    // The emulation is never the program's, and runs on every x86-64 processor.
+    EXPECT_TRUE(lane_path_available(avx512_emulated::lane_path));
+    EXPECT_STREQ(avx512_emulated::lane_path.name, "avx512_emulated");
+    EXPECT_EQ(avx512_emulated::lane_path.lane_count, avx512::lane_path.lane_count);
+    EXPECT_EQ(avx512_emulated::lane_path.reals_between_looks,
+              avx512::lane_path.reals_between_looks);
+#endif
 }
 
 // Which paths a processor runs, from the words it tells them in: each path needs its own
@@ -182,20 +188,25 @@ TEST(LanePaths, AvailableWhereTheProcessorAndTheSystemHaveWhatTheyNeed) {
                                                                    0x67}, true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(bulk_path_runs_on(BulkPath::portable, c.words)) << c.processor;
-        EXPECT_EQ(bulk_path_runs_on(BulkPath::avx2, c.words), c.avx2) << c.processor;
-        EXPECT_EQ(bulk_path_runs_on(BulkPath::avx512, c.words), c.avx512) << c.processor;
+        EXPECT_TRUE(lane_path_runs_on(portable::lane_path, c.words)) << c.processor;
+#if defined(__x86_64__)
+        EXPECT_EQ(lane_path_runs_on(avx2::lane_path, c.words), c.avx2) << c.processor;
+        EXPECT_EQ(lane_path_runs_on(avx512::lane_path, c.words), c.avx512) << c.processor;
+        // The emulation needs nothing beyond x86-64 itself.
+        EXPECT_TRUE(lane_path_runs_on(avx512_emulated::lane_path, c.words)) << c.processor;
+#endif
     }
     // This processor's words as the compiler's own look at them reads them.
     const ProcessorWords here = this_processor_words();
-#if defined(__x86_64__) || defined(__i386__)
-    EXPECT_EQ(bulk_path_runs_on(BulkPath::avx2, here), __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(bulk_path_runs_on(BulkPath::avx512, here),
+#if defined(__x86_64__)
+    EXPECT_EQ(lane_path_runs_on(avx2::lane_path, here), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(lane_path_runs_on(avx512::lane_path, here),
               __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                   __builtin_cpu_supports("avx512vl"));
 #else
-    EXPECT_FALSE(bulk_path_runs_on(BulkPath::avx2, here));
-    EXPECT_FALSE(bulk_path_runs_on(BulkPath::avx512, here));
+    // Elsewhere there are no words, and the table holds the portable path alone.
+    EXPECT_EQ(here.leaf1_ecx | here.leaf7_ebx | here.xcr0, 0u);
+    EXPECT_EQ(lane_paths().size(), 1u);
 #endif
 }
 
@@ -234,7 +245,7 @@ TEST(JumpAhead, LandsWhereSingleStepsDo) {
 TEST(BulkFaces, MatchSingleStepsOnRandomCases) {
     std::mt19937_64 random(11);
     const int32_t face_counts[] = {1, 2, 6, 7, 1000, 1000003, 2147483646, 2147483647};
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* lane_path : available_paths()) {
         for (int c = 0; c < 300; ++c) {
             RandomSource source;
             seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
@@ -246,8 +257,8 @@ TEST(BulkFaces, MatchSingleStepsOnRandomCases) {
             RandomSource single_source = source;
             for (size_t i = 0; i < count; ++i)
                 single[i] = face_from_uniform(next_uniform(single_source), faces);
-            bulk_faces(path, source, bulk.data(), count, faces);
-            ASSERT_EQ(bulk, single) << path_name(path) << " count " << count << " F " << f;
+            bulk_faces(*lane_path, source, bulk.data(), count, faces);
+            ASSERT_EQ(bulk, single) << lane_path->name << " count " << count << " F " << f;
             EXPECT_EQ(source.s1, single_source.s1);
             EXPECT_EQ(source.s2, single_source.s2);
         }
@@ -261,11 +272,11 @@ TEST(BulkFaces, PathsAgreeOnALongRun) {
     RandomSource reference;
     seed(reference, 99, 1234567);
     RandomSource start = reference;
-    bulk_faces(BulkPath::portable, reference, expected.data(), count, 6.0);
-    for (BulkPath path : available_paths()) {
+    bulk_faces(portable::lane_path, reference, expected.data(), count, 6.0);
+    for (const LanePath* lane_path : available_paths()) {
         RandomSource source = start;
-        bulk_faces(path, source, got.data(), count, 6.0);
-        EXPECT_EQ(got, expected) << path_name(path);
+        bulk_faces(*lane_path, source, got.data(), count, 6.0);
+        EXPECT_EQ(got, expected) << lane_path->name;
         EXPECT_EQ(source.s1, reference.s1);
         EXPECT_EQ(source.s2, reference.s2);
     }

@@ -31,14 +31,13 @@ std::vector<uint64_t> bits(const std::vector<double>& values) {
 }
 
 // Counts of every size up to a few vectors past the widest, so that every tail length of
-// every path runs, with previous tables that hold numbers, zeros and not-numbers; each path's
-// loop also through its emulation, which runs on any processor.
+// every path's kernel runs (the AVX-512 one emulated where the processor lacks it), with
+// previous tables that hold numbers, zeros and not-numbers.
 TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
     std::mt19937_64 random(5);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512}) {
-        // A path the processor lacks runs its loop's emulation alone.
-        const BulkPath own = bulk_path_available(path) ? path : BulkPath::portable;
+    for (const LanePath* path : available_paths()) {
+        const char* name = lane_path_name(*path);
         for (size_t size : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1001}) {
             for (int32_t t : {1, 3, 2000, 49999, 2147483647, 0, -5}) {
                 std::vector<int32_t> counts(size);
@@ -54,21 +53,14 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
                     const double d = std::fabs(plain[i] - previous[i]);
                     if (d > largest) largest = d;
                 }
-                const double found = probabilities_and_change(
-                    own, counts.data(), fast.data(), previous.data(), t, 0, size);
-                EXPECT_EQ(bits(fast), bits(plain)) << bulk_path_name(path) << " size " << size;
+                const double found = path->kernels.probabilities(counts.data(), fast.data(),
+                                                                 previous.data(), t, 0, size);
+                EXPECT_EQ(bits(fast), bits(plain)) << name << " size " << size;
                 EXPECT_EQ(std::bit_cast<uint64_t>(found), std::bit_cast<uint64_t>(largest))
-                    << bulk_path_name(path) << " size " << size << " t " << t;
-                std::vector<double> emulated(size, -1.0);
-                const double emulated_found = probabilities_and_change_emulated(
-                    path, counts.data(), emulated.data(), previous.data(), t, 0, size);
-                EXPECT_EQ(bits(emulated), bits(plain)) << bulk_path_name(path) << " emulated";
-                EXPECT_EQ(std::bit_cast<uint64_t>(emulated_found),
-                          std::bit_cast<uint64_t>(largest))
-                    << bulk_path_name(path) << " emulated, size " << size;
+                    << name << " size " << size << " t " << t;
                 std::vector<double> alone(size, -1.0);
-                EXPECT_EQ(probabilities_and_change(own, counts.data(), alone.data(), nullptr,
-                                                   t, 0, size),
+                EXPECT_EQ(path->kernels.probabilities(counts.data(), alone.data(), nullptr, t, 0,
+                                                      size),
                           0.0);
                 EXPECT_EQ(bits(alone), bits(plain));
             }
@@ -78,12 +70,12 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
 
 // A range inside the table is the only part written, and the one largest change found.
 TEST(ProbabilityPass, TouchesOnlyItsRange) {
-    for (BulkPath path : available_paths()) {
+    for (const LanePath* path : available_paths()) {
         std::vector<int32_t> counts(40, 3);
         counts[2] = 100;  // outside the range: its change must not count
         std::vector<double> previous(40, 0.0), out(40, -1.0);
         const double found =
-            probabilities_and_change(path, counts.data(), out.data(), previous.data(), 4, 5, 37);
+            path->kernels.probabilities(counts.data(), out.data(), previous.data(), 4, 5, 37);
         EXPECT_EQ(found, 0.75);
         for (size_t i = 0; i < 40; ++i) EXPECT_EQ(out[i], i >= 5 && i < 37 ? 0.75 : -1.0) << i;
     }
@@ -95,7 +87,7 @@ TEST(ProbabilityPass, TouchesOnlyItsRange) {
 // measure nothing at check 1, and find the previous tables still zero at check 2.
 TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
     for (int32_t faces : {1, 6, 40}) {
-        for (BulkPath path : available_paths()) {
+        for (const LanePath* path : available_paths()) {
             RunSettings settings = EngineFixture::settings_for(Mode::statistical, 2, faces, true);
             MemoryBudget budget = unlimited_memory_budget();
             Workers workers(budget);
@@ -125,7 +117,7 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                 auto highest =
                     HighestDieCounts::from_at_least(std::move(fast.tallies.at_least_counts));
                 const TableChanges changes = probabilities_with_changes(
-                    highest, fast.tallies, fast_state.window.last, compares, path, workers, {});
+                    highest, fast.tallies, fast_state.window.last, compares, *path, workers, {});
                 fast.tallies.at_least_counts = std::move(highest).to_at_least();
                 if (!compares) {
                     EXPECT_EQ(changes.at_least, 0.0);
@@ -153,7 +145,7 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                       EngineFixture::copy(plain.tallies.sum_probabilities));
             EXPECT_EQ(EngineFixture::copy(fast.tallies.at_least_probabilities),
                       EngineFixture::copy(plain.tallies.at_least_probabilities));
-            if (HasFailure()) FAIL() << "faces " << faces << " " << bulk_path_name(path);
+            if (HasFailure()) FAIL() << "faces " << faces << " " << lane_path_name(*path);
         }
     }
 }
@@ -189,7 +181,7 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
     Workers single(budget);
     auto highest = HighestDieCounts::from_at_least(std::move(one.tallies.at_least_counts));
     const TableChanges expected = probabilities_with_changes(highest, one.tallies, 10000, true,
-                                                             BulkPath::portable, single, {});
+                                                             portable::lane_path, single, {});
     const std::vector<double> sums = EngineFixture::copy(one.tallies.sum_probabilities);
     const std::vector<double> at_least = EngineFixture::copy(one.tallies.at_least_probabilities);
     EXPECT_EQ(expected.sums, 99999.0 / 10000.0 - one.tallies.previous_sum_probabilities[3]);
@@ -200,7 +192,7 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
         for (double& p : one.tallies.sum_probabilities.span()) p = -1.0;
         for (double& p : one.tallies.at_least_probabilities.span()) p = -1.0;
         const TableChanges got = probabilities_with_changes(
-            highest, one.tallies, 10000, true, BulkPath::portable, workers,
+            highest, one.tallies, 10000, true, portable::lane_path, workers,
             {.limit = threads, .table_entries_per_thread = 1});
         EXPECT_EQ(got.sums, expected.sums) << threads;
         EXPECT_EQ(got.at_least, expected.at_least) << threads;

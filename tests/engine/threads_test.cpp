@@ -114,7 +114,8 @@ void split_dice_after_an_interrupt() {
     auto highest = HighestDieCounts::from_at_least(std::move(e.tallies().at_least_counts));
     const RunCounts t{highest, e.tallies().sum_counts.span()};
     tumbril::core::pending_interrupt = SIGTERM;
-    dice_across_threads({e.random, 3, dice, 6.0, best_bulk_path()}, t, 2, e.run.threads());
+    dice_across_threads({e.random, 3, dice, 6.0, &best_lane_path(lane_paths())}, t, 2,
+                        e.run.threads());
 }
 
 TEST(ThreadsDeathTest, AnInterruptDuringSplitDiceEndsTheRunBeforeTheThrowIsCounted) {

@@ -14,9 +14,8 @@
 #include "engine/trial_loop.h"
 #include "engine/jump_ahead.h"
 #include "highest_die_counts.h"
-#include "lanes.h"
-#include "lanes_avx2.h"
-#include "lanes_portable.h"
+#include "lanes/targets.h"
+#include "lanes/lanes.h"
 #include "random_trials.h"
 
 #include <utility>
@@ -35,15 +34,15 @@ struct EngineFixture {
     RandomSource& random;
 
     // Tables for N dice with F faces, all zero, the random source at `source`; statistical
-    // runs on up to `threads` threads and the lanes of `lanes` (the best ones by default), in
+    // runs on up to `threads` threads on the lane path `lane_path` (the best one by default), in
     // automatic mode when `automatic`. The console is a capture in memory, or the descriptor
     // `console_fd` when one is given.
     EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
                   int threads = 1, bool automatic = false, int console_fd = -1,
-                  BulkPath lanes = best_bulk_path())
+                  const LanePath& lane_path = best_lane_path(lane_paths()))
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
           engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
-                 lanes),
+                 lane_path),
           run(engine.trial_run_for_tests()),
           settings(run.settings()),
           tables(run.tables()),
@@ -82,21 +81,25 @@ struct EngineFixture {
     }
 };
 
-// The lanes' implementations this processor runs: every path the tests and the engine's fuzz
-// target hold to the literal loop.
-inline std::vector<BulkPath> available_paths() {
-    std::vector<BulkPath> paths;
-    for (BulkPath path : {BulkPath::portable, BulkPath::avx2, BulkPath::avx512})
-        if (bulk_path_available(path)) paths.push_back(path);
+// Every lane path the tests and the engine's fuzz target hold to the literal loop: the rows
+// of the program's table that this processor runs and, on x86-64, the AVX-512 kernels over
+// their emulation, which run on any processor there (the test programs link them).
+inline std::vector<const LanePath*> available_paths() {
+    std::vector<const LanePath*> paths;
+    for (const LanePath* lane_path : lane_paths())
+        if (lane_path_available(*lane_path)) paths.push_back(lane_path);
+#if defined(__x86_64__)
+    paths.push_back(&avx512_emulated::lane_path);
+#endif
     return paths;
 }
 
 // One statistical run of the loop the way TrialRun::trials makes it, `throws` throws on the given
-// lanes' path instead of the one the engine picks for itself.
-inline void run_trials_on_path(TrialRun& run, int64_t throws, BulkPath path) {
+// lane path instead of the one the engine picks for itself.
+inline void run_trials_on_path(TrialRun& run, int64_t throws, const LanePath& lane_path) {
     Tallies& t = run.tables().tallies;
     auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    run.random_trials(highest, throws, path);
+    run.random_trials(highest, throws, lane_path);
     t.at_least_counts = std::move(highest).to_at_least();
 }
 

@@ -30,14 +30,15 @@ enum class Failure : int {
 
 constexpr int failure_number(Failure failure) { return static_cast<int>(failure); }
 
-// The console's interrupts. Each ends with the report of failure 200 naming its event, and
-// with an exit status of its own that is no failure number (1, 2 and 130 are taken).
+// The console's interrupts. Each ends with the report of failure 200 naming its event, then
+// control-C by SIGINT itself (a shell shows 130), the others with an exit status of their own
+// that is no failure number (1 and 2).
 enum class Interrupt { control_c, control_break, window_close };
 // Writes the report of a failure without a unit (41, 179) and ends with its number.
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);
-// The report of an interrupt, ended with the interrupt's exit status.
+// The report of an interrupt, then the interrupt's end.
 [[noreturn]] void fail_on_interrupt(Interrupt interrupt);
 // The end of a signal that has no report (SIGTERM): the failure path's flush and close, then
 // the signal's default action, so that the process ends by the signal itself.

@@ -17,7 +17,7 @@ inline constexpr int64_t work_between_looks = int64_t{1} << 20;
 // takes a second.
 inline constexpr size_t interrupt_slice = static_cast<size_t>(work_between_looks);
 // Reals the lanes of the random source draw together between looks, at the pace of the AVX2
-// lanes; each path of the lanes turns it into steps of its own lanes (engine/lanes.h).
+// lanes; each lane path turns it into steps of its own lanes (engine/lanes/lanes.h).
 inline constexpr int64_t reals_between_looks = work_between_looks;
 // The same where every count waits for memory, in tables beyond the caches: a sixteenth.
 inline constexpr int64_t reals_between_looks_beyond_caches = reals_between_looks / 16;

@@ -1,6 +1,7 @@
 // Interrupts: the interrupt key (SIGINT), the break key (SIGQUIT), a closed console (SIGHUP)
-// and a request to end (SIGTERM). The handler only records the signal and wakes any wait; the
-// main thread looks at the flag in its loops and after interrupted calls, and ends the program.
+// and a request to end (SIGTERM). A thread of their own takes them at once, however busy the
+// processors, records the signal and wakes any wait; the main thread looks at the flag in its
+// loops and after interrupted calls, and ends the program.
 #ifndef TUMBRIL_CORE_INTERRUPTS_H
 #define TUMBRIL_CORE_INTERRUPTS_H
 
@@ -17,11 +18,13 @@ namespace tumbril::core {
 extern std::atomic<int> pending_interrupt;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Catches the four interrupts (SIGTERM not when it was inherited as ignored); ignores SIGPIPE
-// and SIGXFSZ, so that a closed reader or a file size limit shows up as a failed write.
+// Catches the four interrupts, each but one that the program was started with ignored; ignores
+// SIGPIPE and SIGXFSZ, so that a closed reader or a file size limit shows up as a failed write.
+// Called before any other thread starts: the calling thread then blocks the caught signals,
+// and every thread started after it inherits that, so that the thread that takes them gets
+// each at once; the calling thread's blocking calls are still cut short by a signal of their
+// own (EINTR). Where that thread cannot start, the calling thread takes them itself.
 void install_interrupt_handlers();
-// Adds the signals of the four interrupts to `set`.
-void add_interrupt_signals(sigset_t& set);
 // A descriptor that becomes readable when an interrupt arrives, for waits; -1 before install.
 int interrupt_wake_fd();
 // Whether an interrupt has arrived; cheap enough for hot loops.

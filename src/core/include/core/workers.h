@@ -26,13 +26,15 @@ public:
 
     // Threads for `wanted` jobs at once, the calling thread included: those missing are
     // started (a small stack each, weighed against the budget) where the budget and the
-    // system let them. Returns how many jobs can run at once, 1 to `wanted` (1 for 0 or less).
+    // system let them; the one place the run's threads start. They inherit the calling
+    // thread's signal mask, with the interrupt signals blocked (core/interrupts.h). Returns
+    // how many jobs can run at once, 1 to `wanted` (1 for 0 or less).
     int reserve(int wanted);
 
     // Runs job(i) for every i in 0 .. count - 1: job 0 on the calling thread, on the job stack
     // (core/job_stack.h), job i on thread i, all at once, so that they may wait for each other;
     // jobs beyond the threads reserve started run on the calling thread after job 0, one after
-    // another (none may then wait for another). Returns when every job has returned. The interrupt signals stay with the calling thread.
+    // another (none may then wait for another). Returns when every job has returned.
     template <typename Job>
     void run(int count, const Job& job) {
         run_erased(count, {&job, [](const void* j, int i) { (*static_cast<const Job*>(j))(i); }});

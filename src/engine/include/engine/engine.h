@@ -37,9 +37,10 @@ class Engine {
 public:
     // Makes the run (TrialRun: its arrays, failure 179 or 41, and its random source). The echo
     // and the progress lines go to `console`; a statistical run uses up to `thread_limit`
-    // threads and the lanes of `lanes` (where the processor runs them, bulk_path_available).
+    // threads and the lane path `lane_path` (which this processor must run,
+    // lane_path_available).
     Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
-           int thread_limit, BulkPath lanes);
+           int thread_limit, const LanePath& lane_path);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 

@@ -1,13 +1,17 @@
-// The implementations of the random source's lanes, and the choice between them: every path
-// gives the same reals, so the choice changes nothing but the speed.
+// The paths of the random source's lanes (portable, AVX2, AVX-512), one row each in one
+// table: every path gives the same reals, so the choice changes nothing but the speed.
 #ifndef TUMBRIL_ENGINE_LANE_PATH_H
 #define TUMBRIL_ENGINE_LANE_PATH_H
 
 #include <cstdint>
+#include <span>
 
 namespace tumbril::engine {
 
-enum class BulkPath { portable, avx2, avx512 };
+// One path's row: its name, lane count, cadence, availability and kernels (lanes.h).
+struct LanePath;
+// A table of paths, the preferred first.
+using LanePaths = std::span<const LanePath* const>;
 
 // The words in which an x86 processor tells what it runs: CPUID leaf 1's ECX, leaf 7's EBX
 // (subleaf 0), and XCR0's low word, the register state the system saves on a switch. All 0
@@ -19,19 +23,23 @@ struct ProcessorWords {
 };
 // This processor's words.
 ProcessorWords this_processor_words();
+
+// The program's table: the widest path first, the portable one, which every processor runs,
+// last.
+LanePaths lane_paths();
 // Whether a processor with these words runs the path: the AVX2 lanes need AVX2 and a system
 // that saves the 256-bit registers; the AVX-512 ones need AVX-512F, DQ and VL and a system
 // that saves the mask and 512-bit registers too.
-bool bulk_path_runs_on(BulkPath path, const ProcessorWords& words);
-// True when this processor can run the path.
-bool bulk_path_available(BulkPath path);
-// The fastest available path, chosen once at run time.
-BulkPath best_bulk_path();
+bool lane_path_runs_on(const LanePath& lane_path, const ProcessorWords& words);
+// Whether this processor runs the path.
+bool lane_path_available(const LanePath& lane_path);
+// The first path of the table that this processor runs.
+const LanePath& best_lane_path(LanePaths paths);
 // The path of that name ("portable", "avx2", "avx512") when this processor runs it; the best
 // one for any other name, a null one included, or for a path the processor lacks.
-BulkPath bulk_path_named(const char* name);
-// The name of a path, as bulk_path_named takes it.
-const char* bulk_path_name(BulkPath path);
+const LanePath& lane_path_named(LanePaths paths, const char* name);
+// The name of a path, as lane_path_named takes it.
+const char* lane_path_name(const LanePath& lane_path);
 
 }  // namespace tumbril::engine
 

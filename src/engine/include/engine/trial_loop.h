@@ -52,10 +52,10 @@ class TrialRun {
 public:
     // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
     // failure 179 or 41) and seeds the random source in statistical mode. The echo goes to
-    // `console`; a statistical run uses up to `thread_limit` threads and the lane path `lanes`
-    // (where the processor runs it, bulk_path_available).
+    // `console`; a statistical run uses up to `thread_limit` threads and the lane path
+    // `lane_path` (which this processor must run, lane_path_available).
     TrialRun(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
-             int thread_limit, BulkPath lanes);
+             int thread_limit, const LanePath& lane_path);
     TrialRun(const TrialRun&) = delete;
     TrialRun& operator=(const TrialRun&) = delete;
 
@@ -69,17 +69,18 @@ public:
     // The literal loop the fast paths are tested against: next_combination and
     // echo_combination, or random_throw; then tally_throw.
     void trials_plain(TrialWindow window);
-    // Statistical mode's fast path alone: `throws` random throws on the lane path `path` (the
-    // exact one for faces it would not map exactly), counted into `highest` and the sums. The
+    // Statistical mode's fast path alone: `throws` random throws on the lane path `lane_path`
+    // (the exact one for faces it would not map exactly, lane_path_for_faces), counted into
+    // `highest` and the sums. The
     // random source ends as after that many random_throw calls, whatever the number of
     // threads; the throw itself is left undefined. An interrupt cuts it short; the caller then
     // reports.
-    void random_trials(HighestDieCounts& highest, int64_t throws, BulkPath path);
+    void random_trials(HighestDieCounts& highest, int64_t throws, const LanePath& lane_path);
 
     const RunSettings& settings() const { return settings_; }
     RunTables& tables() { return tables_; }
     const RunTables& tables() const { return tables_; }
-    BulkPath lanes() const { return lanes_; }
+    const LanePath& lane_path() const { return lane_path_; }
     RunThreads& threads() { return threads_; }
     // The random source where the next throw starts; tests set it to a state of their choice.
     RandomSource& random() { return random_; }
@@ -89,7 +90,7 @@ private:
     RunTables tables_;
     RandomSource random_;
     core::Destination& console_;  // the echo of systematic mode
-    BulkPath lanes_;              // the results are the same on every path
+    const LanePath& lane_path_;   // the results are the same on every path
     double faces_;                // F as a double, formed once, for the face map
     // Whether the fastest lanes, which count faces less one, may take these faces.
     bool floor_plus_one_;

@@ -1,12 +1,13 @@
 // The lanes in plain C++, for processors without AVX2: integer steps, one lane after another.
 #include "core/interrupts.h"
-#include "lanes_portable.h"
+#include "targets.h"
 
-namespace tumbril::engine {
+namespace tumbril::engine::portable {
 
 namespace {
 
-constexpr int lane_count = portable_lanes;
+constexpr int lane_count = 16;
+constexpr int64_t reals_between_looks = core::reals_between_looks / 4;
 
 // (a * s) mod m for m = 2^31 - c: the product is below 2^47, and 2^31 = c modulo m, so one
 // fold of the high bits and one subtraction reduce it exactly.
@@ -51,9 +52,7 @@ void store(const Lanes& l, LaneStates& lanes) {
     }
 }
 
-}  // namespace
-
-void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
+void lane_faces(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
     Lanes l = load(lanes);
     for (int i = 0; i < lane_count; ++i) {
         uint32_t s1 = l.s1[i], s2 = l.s2[i];
@@ -69,7 +68,7 @@ void lane_faces_portable(LaneStates& lanes, int64_t steps, double faces, int32_t
     store(l, lanes);
 }
 
-void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
+void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
                             int64_t* sum) {
     Lanes l = load(lanes);
     for (int i = 0; i < lane_count; ++i) {
@@ -90,7 +89,7 @@ void lane_extremes_portable(LaneStates& lanes, int64_t steps, double faces, int3
     store(l, lanes);
 }
 
-void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                           const LaneTally& tally) {
     Lanes l = load(lanes);
     int32_t dice_since_check = 0;
@@ -105,7 +104,7 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
                 highest[i] = f > highest[i] ? f : highest[i];
                 sum[i] += f;
             }
-            if (++dice_since_check == lane_steps_between_looks(BulkPath::portable)) {
+            if (++dice_since_check == reals_between_looks / lane_count) {
                 dice_since_check = 0;
                 if (core::interrupt_pending()) return store(l, lanes);  // the caller stops
             }
@@ -120,4 +119,21 @@ void lane_throws_portable(LaneStates& lanes, int64_t throws, int32_t dice, doubl
     store(l, lanes);
 }
 
-}  // namespace tumbril::engine
+}  // namespace
+
+#include "probability_loop.h"
+
+// Two doubles at once, what every 64-bit target's vectors hold.
+double lane_probabilities(const int32_t* counts, double* probabilities, const double* previous,
+                          double t, size_t begin, size_t end) {
+    return probability_loop<2>(counts, probabilities, previous, t, begin, end);
+}
+
+// Every processor.
+bool runs_on(const ProcessorWords&) { return true; }
+
+constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false, runs_on,
+                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+static_assert(cadence_fits(lane_path));
+
+}  // namespace tumbril::engine::portable

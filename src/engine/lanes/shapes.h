@@ -1,8 +1,8 @@
 // What the vector lanes of every width share about the counting of their throws: the shapes
 // of the throws of one or two dice, and the scalar steps around the vector loops. Internal to
 // the engine; plain code, inlined into each path's kernels.
-#ifndef TUMBRIL_ENGINE_LANE_SHAPES_H
-#define TUMBRIL_ENGINE_LANE_SHAPES_H
+#ifndef TUMBRIL_ENGINE_LANES_SHAPES_H
+#define TUMBRIL_ENGINE_LANES_SHAPES_H
 
 #include "lanes.h"
 
