@@ -46,8 +46,7 @@ void conversion(benchmark::State& state, void (*convert)(std::span<int32_t>), bo
         benchmark::DoNotOptimize(counts.data());
         state.PauseTiming();
         written += resident_pages() - before;
-        budget.allocated = 0;
-        counts = {};
+        counts = {};  // its bytes back in the budget
         state.ResumeTiming();
     }
     state.counters["pages_written"] =

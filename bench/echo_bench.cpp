@@ -9,7 +9,6 @@
 #include "report/render_result_row.h"
 #include "report/result_row.h"
 #include "report/results_files.h"
-#include "engine/trial_loop_seam.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +42,7 @@ void literal_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        run_trials_plain(e.context, {1, combinations});
+        e.run.trials_plain({1, combinations});
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

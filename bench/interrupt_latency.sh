@@ -107,6 +107,9 @@ for on in "$cpus" "$first_cpu"; do
   latency '0\n1\n{}\n2\n6\n' '1000000000 2000000000' 0.10 '{} throws of 2 dice of 6 faces' "$on"
   latency '0\n1\n{}\n10\n6\n' '200000000 800000000 2000000000' 0.10 '{} throws of 10 dice of 6 faces' "$on"
   latency '0\n1\n{}\n1\n100000000\n' '100000000 400000000 1600000000' 0.50 '{} throws of 1 die of 10^8 faces' "$on"
+  # Automatic mode's pass over tables of 10^7 and more entries after every batch, cut among
+  # the threads; a run that settles first is made again with larger tables.
+  latency '0\n1\n0\n1\n{}\n' '30000000 60000000' 1.00 'automatic, 1 die of {} faces' "$on"
   latency '1\n{}\n1\n' '500000000 2000000000' 0.30 'systematic, one combination of {} dice of 1 face' "$on"
   latency '1\n{}\n6\n' '9 10 11' 0.01 'systematic, 6^{} combinations' "$on"
 done

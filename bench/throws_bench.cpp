@@ -5,7 +5,6 @@
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
-#include "engine/trial_loop_seam.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +29,7 @@ void literal_loop(benchmark::State& state) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        run_trials_plain(e.context, {1, throws_per_pass});
+        e.run.trials_plain({1, throws_per_pass});
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }
@@ -43,7 +42,7 @@ void lanes(benchmark::State& state, const LanePath& lane_path) {
         clear_counts(e);
         Tallies& t = e.tallies();
         auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-        highest = random_trials_bulk(e.context, std::move(highest), throws_per_pass, lane_path);
+        e.run.random_trials(highest, throws_per_pass, lane_path);
         t.at_least_counts = std::move(highest).to_at_least();
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);

@@ -58,6 +58,8 @@ run '0\n1\n2000000\n1\n100000\n' '2e6 throws of 1 die, 100000 faces'
 run '0\n1\n3\n100000000\n1\n' '3 throws of 1e8 dice, 1 face'
 run '0\n1\n100000\n2\n6\n' '1e5 throws of 2 dice, 6 faces'
 run '0\n1\n0\n2\n6\n' 'automatic mode, 2 dice, 6 faces'
+run '0\n1\n0\n1\n200000\n' 'automatic mode, 1 die, 200000 faces'
+run '0\n1\n0\n2\n100000\n' 'automatic mode, 2 dice, 100000 faces'
 run '1\n9\n6\n' '6^9 combinations echoed to /dev/null'
 
 # The pipe: the program into cat, against cat of the same bytes from a file.

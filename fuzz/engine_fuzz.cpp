@@ -8,7 +8,6 @@
 // one thread in the program are exactly what this target lowers: the dialogue's target never
 // reaches the threads or the lanes.
 #include "engine_fixture.h"
-#include "engine/trial_loop_seam.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,17 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineFixture plain(Mode::statistical, c.dice, c.faces, start);
     std::vector<Outcome> expected;
     for (TrialWindow w : windows) {
-        run_trials_plain(plain.context, w);
+        plain.run.trials_plain(w);
         expected.push_back(outcome_of(plain));
     }
 
     for (const LanePath* lane_path : available_paths()) {
         EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1,
                            *lane_path);
-        fast.context.reals_per_thread = c.reals_per_thread;
+        fast.run.threads().plan.reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {
-            run_trials(fast.context, windows[run]);
+            fast.run.trials(windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
             std::fprintf(stderr, "engine_fuzz: run %zu on the %s lanes differs from the literal "
                                  "loop: %s\n", run + 1, lane_path->name, describe(c).c_str());

@@ -3,6 +3,8 @@
 #include "core/job_stack.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -90,13 +92,14 @@ void JobStack::run(void (*body)(void* context), void* context, MemoryBudget& bud
         body(context);
         return;
     }
-    if (memory_ == nullptr && memory_within_reach(budget, job_stack_bytes)) {
+    std::optional<MemoryReservation> reservation;
+    if (memory_ == nullptr && (reservation = reserve_memory(budget, job_stack_bytes))) {
         void* memory = mmap(nullptr, guard_bytes() + job_stack_bytes, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (memory != MAP_FAILED) {
             memory_.reset(static_cast<char*>(memory));
             mprotect(memory, guard_bytes(), PROT_NONE);
-            budget.allocated += job_stack_bytes;
+            reservation_ = std::move(*reservation);
         }
     }
     if (memory_ == nullptr) {

@@ -2,10 +2,7 @@
 // interrupt reach them here, since they can end the program from anywhere.
 #include "core/open_destinations.h"
 
-#include "core/program.h"
-
-#include <cstdlib>
-#include <string_view>
+#include "core/program_fault.h"
 
 namespace tumbril::core {
 
@@ -23,9 +20,7 @@ void register_open_destination(Destination& out) {
             return;
         }
     }
-    constexpr std::string_view message = TUMBRIL_PROGRAM_NAME ": too many open destinations\n";
-    write_quietly(2, message.data(), message.size(), quiet_deadline_from_now());
-    std::abort();
+    program_fault("too many open destinations");
 }
 
 void unregister_open_destination(Destination& out) {

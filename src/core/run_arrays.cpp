@@ -7,6 +7,7 @@
 #include "core/file_numbers.h"
 
 #include <new>
+#include <utility>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,6 +65,27 @@ bool memory_within_reach(MemoryBudget& budget, uint64_t bytes) {
     return bytes <= allowance && budget.allocated <= allowance - bytes;
 }
 
+MemoryReservation& MemoryReservation::operator=(MemoryReservation&& other) noexcept {
+    if (this != &other) {
+        give_back();
+        budget_ = std::exchange(other.budget_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+void MemoryReservation::give_back() {
+    if (budget_ != nullptr) budget_->allocated -= bytes_;
+    budget_ = nullptr;
+    bytes_ = 0;
+}
+
+std::optional<MemoryReservation> reserve_memory(MemoryBudget& budget, uint64_t bytes) {
+    if (!memory_within_reach(budget, bytes)) return std::nullopt;
+    budget.allocated += bytes;
+    return MemoryReservation(budget, bytes);
+}
+
 void install_memory_failure_handler() { std::set_new_handler(on_allocation_failure); }
 
 void RunMemoryRelease::operator()(void* memory) const { munmap(memory, bytes); }
@@ -73,12 +95,12 @@ std::unique_ptr<void, RunMemoryRelease> allocate_run_memory(MemoryBudget& budget
     const uint64_t bytes = count * element_size;  // both below 2^32: no overflow
     if (bytes >= array_byte_limit) fail(Failure::array_too_large);
     if (bytes == 0) return {nullptr, RunMemoryRelease{}};
-    if (!memory_within_reach(budget, bytes)) fail(Failure::out_of_memory);
+    std::optional<MemoryReservation> reservation = reserve_memory(budget, bytes);
+    if (!reservation) fail(Failure::out_of_memory);
     // Fresh anonymous pages read as zero, which clears the count tables for free.
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) fail(Failure::out_of_memory);
-    budget.allocated += bytes;
-    return {memory, RunMemoryRelease{static_cast<size_t>(bytes)}};
+    return {memory, RunMemoryRelease{static_cast<size_t>(bytes), std::move(*reservation)}};
 }
 
 }  // namespace tumbril::core

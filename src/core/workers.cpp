@@ -1,80 +1,120 @@
-// Worker threads: started through the system's own call, so that a thread that cannot be had
-// costs a worker, never the run.
+// The run's threads: started through the system's own call, so that a thread that cannot be
+// had costs a worker, never the run, and then kept waiting on one counter of jobs handed out.
 #include "core/workers.h"
 
+#include <algorithm>
+#include <optional>
 #include <pthread.h>
-#include <vector>
 
 namespace tumbril::core {
 
 namespace {
 
-struct Start {
-    void (*job)(void*, int);
-    void* argument;
-    int index;
-};
+// Waits this many looks at a counter before sleeping on it: a few microseconds, about what a
+// wake-up costs. Tried: staying awake for 200 microseconds, the time between two passes of
+// automatic mode, took the processors from the run's own main thread on a busy machine and
+// made automatic 1d200000 slower, not faster.
+constexpr int spins_before_sleeping = 4096;
 
-// The thread's entry, of C linkage as the system calls it, and this file's alone.
-extern "C" {
-static void* run_start(void* start) {
-    const Start& s = *static_cast<const Start*>(start);
-    s.job(s.argument, s.index);
-    return nullptr;
-}
-}  // extern "C"
-
-// The shares that are the calling thread's: job 0, and every job whose thread could not start.
-struct CallerShares {
-    int count;
-    void (*job)(void*, int);
-    void* argument;
-    const std::vector<bool>& started;
-};
-
-void run_caller_shares(void* shares) {
-    const CallerShares& c = *static_cast<const CallerShares*>(shares);
-    c.job(c.argument, 0);
-    for (int i = 1; i < c.count; ++i)
-        if (!c.started[static_cast<size_t>(i)]) c.job(c.argument, i);
+template <typename T, typename Done>
+void wait_until(const std::atomic<T>& value, Done done) {
+    for (int i = 0; i < spins_before_sleeping; ++i) {
+        const T seen = value.load(std::memory_order_acquire);
+        if (done(seen)) return;
+    }
+    for (;;) {
+        const T seen = value.load(std::memory_order_acquire);
+        if (done(seen)) return;
+        value.wait(seen, std::memory_order_acquire);
+    }
 }
 
 }  // namespace
 
-void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
-              MemoryBudget& budget, JobStack& stack) {
-    if (count <= 1) {
-        const std::vector<bool> none;
-        CallerShares shares{count, job, argument, none};
-        if (count == 1) stack.run(run_caller_shares, &shares, budget);
-        return;
+// What the calling thread hands out: the job, how many run it, and a generation that moves on
+// with every hand-out (and once more to stop).
+struct Workers::Shared {
+    std::atomic<uint32_t> generation{0};
+    std::atomic<int> running{0};  // threads that have not yet answered the current hand-out
+    ErasedJob job{};
+    int count = 0;
+    bool stopping = false;
+};
+
+struct Workers::Thread {
+    Shared* shared;
+    int index;
+    pthread_t handle{};
+    MemoryReservation stack;  // its stack's bytes, given back once it has been joined
+    // The hand-outs made before it started, which are not its to answer.
+    uint32_t generation_at_start;
+};
+
+Workers::Workers(MemoryBudget& budget) : budget_(budget), shared_(std::make_unique<Shared>()) {}
+
+Workers::~Workers() {
+    if (threads_.empty()) return;
+    shared_->stopping = true;
+    shared_->generation.fetch_add(1, std::memory_order_release);
+    shared_->generation.notify_all();
+    for (const auto& thread : threads_) pthread_join(thread->handle, nullptr);
+    threads_.clear();
+}
+
+void* Workers::thread_main(void* argument) {
+    const Thread& self = *static_cast<const Thread*>(argument);
+    Shared& shared = *self.shared;
+    uint32_t seen = self.generation_at_start;
+    for (;;) {
+        wait_until(shared.generation, [&](uint32_t now) { return now != seen; });
+        seen = shared.generation.load(std::memory_order_acquire);
+        if (shared.stopping) return nullptr;
+        // Every thread answers every hand-out, so that none still reads it when the next
+        // one is written.
+        if (self.index < shared.count) shared.job.call(shared.job.job, self.index);
+        if (shared.running.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            shared.running.notify_one();
     }
-    std::vector<Start> starts(static_cast<size_t>(count));
-    std::vector<pthread_t> threads(static_cast<size_t>(count));
-    std::vector<bool> started(static_cast<size_t>(count), false);
-    uint64_t reserved = 0;
-    {
-        pthread_attr_t attributes;
-        const bool initialised = pthread_attr_init(&attributes) == 0;
-        const bool have_attributes =
-            initialised && pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0;
-        for (int i = 1; i < count && have_attributes; ++i) {
-            if (!memory_within_reach(budget, job_stack_bytes)) break;
-            starts[static_cast<size_t>(i)] = {job, argument, i};
-            if (pthread_create(&threads[static_cast<size_t>(i)], &attributes, run_start,
-                               &starts[static_cast<size_t>(i)]) != 0)
+}
+
+int Workers::reserve(int wanted) {
+    if (wanted <= static_cast<int>(threads_.size()) + 1) return wanted < 1 ? 1 : wanted;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return static_cast<int>(threads_.size()) + 1;
+    if (pthread_attr_setstacksize(&attributes, job_stack_bytes) == 0) {
+        while (static_cast<int>(threads_.size()) + 1 < wanted) {
+            std::optional<MemoryReservation> stack = reserve_memory(budget_, job_stack_bytes);
+            if (!stack) break;
+            auto thread = std::make_unique<Thread>(
+                Thread{shared_.get(), static_cast<int>(threads_.size()) + 1, {}, std::move(*stack),
+                       shared_->generation.load(std::memory_order_relaxed)});
+            if (pthread_create(&thread->handle, &attributes, thread_main, thread.get()) != 0)
                 break;
-            started[static_cast<size_t>(i)] = true;
-            budget.allocated += job_stack_bytes;
-            reserved += job_stack_bytes;
+            threads_.push_back(std::move(thread));
         }
-        if (initialised) pthread_attr_destroy(&attributes);
     }
-    CallerShares shares{count, job, argument, started};
-    stack.run(run_caller_shares, &shares, budget);
-    for (int i = 1; i < count; ++i)
-        if (started[static_cast<size_t>(i)]) pthread_join(threads[static_cast<size_t>(i)], nullptr);
-    budget.allocated -= reserved;
+    pthread_attr_destroy(&attributes);
+    return static_cast<int>(threads_.size()) + 1;
+}
+
+void Workers::run_erased(int count, ErasedJob job) {
+    if (count < 1) return;
+    const int on_threads = std::min(count, static_cast<int>(threads_.size()) + 1);
+    const auto on_caller = [&job, on_threads, count] {
+        job.call(job.job, 0);
+        for (int i = on_threads; i < count; ++i) job.call(job.job, i);
+    };
+    const bool handed_out = on_threads > 1;
+    if (handed_out) {
+        shared_->job = job;
+        shared_->count = on_threads;
+        shared_->running.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+        shared_->generation.fetch_add(1, std::memory_order_release);
+        shared_->generation.notify_all();
+    }
+    stack_.run([](void* body) { (*static_cast<decltype(on_caller)*>(body))(); },
+               const_cast<void*>(static_cast<const void*>(&on_caller)), budget_);
+    if (handed_out) wait_until(shared_->running, [](int running) { return running == 0; });
 }
 
 }  // namespace tumbril::core

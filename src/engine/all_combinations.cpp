@@ -229,7 +229,7 @@ HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> s
         fill_in_slices(dice, 1);
         if (n == 0) out.append(core::line_end.data(), core::line_end.size());
         else echo_all_ones(n, out);
-        if (n > 0) ++highest.span()[0];
+        if (n > 0) ++highest.of(1);
         ++sums[0];
         return highest;
     }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tumbril::engine {
 
@@ -54,30 +55,65 @@ void move_window(Convergence& state) {
     state.window.last = state.iteration * batch_size;
 }
 
-}  // namespace
-
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       core::Destination& console) {
-    if (!settings.auto_trials) return false;
+// Check 1, or a run outside automatic mode, needs no comparison: outside automatic mode the
+// run is settled; the first check goes on at once, with an empty run. Returns whether that
+// decides the check, and the decision in `goes_on`.
+bool decided_without_comparing(const RunSettings& settings, Convergence& state, bool& goes_on) {
+    goes_on = settings.auto_trials;
+    if (!settings.auto_trials) return true;
     ++state.iteration;
-    if (state.iteration == 1) {  // the first check goes on at once, with an empty run
-        move_window(state);
-        return true;
-    }
-    const double sum_error =
-        largest_difference(tallies.sum_probabilities, tallies.previous_sum_probabilities);
-    const double at_least_error = largest_difference(tallies.at_least_probabilities,
-                                                     tallies.previous_at_least_probabilities);
-    if (!(at_least_error > convergence_tolerance || sum_error > convergence_tolerance))
+    if (state.iteration != 1) return false;
+    move_window(state);
+    return true;
+}
+
+// A comparing check by its errors: false when settled, or when the next batch would leave 32
+// bits (the limit line then says so, before any table moves); otherwise the window moves on.
+bool batch_due(Convergence& state, TableChanges changes, core::Destination& console) {
+    if (!(changes.at_least > convergence_tolerance || changes.sums > convergence_tolerance))
         return false;
     if (int64_t{state.iteration} * batch_size > std::numeric_limits<int32_t>::max()) {
         write_limit_line(console);
         return false;
     }
     move_window(state);
+    return true;
+}
+
+}  // namespace
+
+TableChanges largest_changes(const Tallies& tallies) {
+    return {largest_difference(tallies.at_least_probabilities,
+                               tallies.previous_at_least_probabilities),
+            largest_difference(tallies.sum_probabilities, tallies.previous_sum_probabilities)};
+}
+
+bool check_compares(const RunSettings& settings, const Convergence& state) {
+    return settings.auto_trials && state.iteration >= 1;
+}
+
+bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                       core::Destination& console) {
+    bool goes_on = false;
+    if (decided_without_comparing(settings, state, goes_on)) return goes_on;
+    const TableChanges changes = largest_changes(tallies);
+    if (!batch_due(state, changes, console)) return false;
     copy_table(tallies.previous_sum_probabilities, tallies.sum_probabilities);
     copy_table(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
-    write_progress_line(console, state.iteration, at_least_error);
+    write_progress_line(console, state.iteration, changes.at_least);
+    return true;
+}
+
+bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                       core::Destination& console, TableChanges changes) {
+    bool goes_on = false;
+    if (decided_without_comparing(settings, state, goes_on)) return goes_on;
+    if (!batch_due(state, changes, console)) return false;
+    // The tables of this batch become the previous ones, and the next pass overwrites the
+    // others whole: the values a copy would leave, without moving one.
+    std::swap(tallies.previous_sum_probabilities, tallies.sum_probabilities);
+    std::swap(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
+    write_progress_line(console, state.iteration, changes.at_least);
     return true;
 }
 

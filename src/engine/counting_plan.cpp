@@ -1,8 +1,8 @@
 // The counting plan of a statistical run, and the copies it counts into.
 #include "counting_plan.h"
 
-#include "cached_table_entries.h"
 #include "core/interrupts.h"
+#include "engine/thread_work.h"
 
 #include <algorithm>
 
@@ -10,16 +10,8 @@ namespace tumbril::engine {
 
 namespace {
 
-// Small tables get one copy per lane: consecutive increments of one entry would otherwise
-// wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
-// A limit of 1024 (own copies for 1d1000 as well) made no difference.
-constexpr int32_t lane_copy_limit = 256;
+// A thread's lane copies: two tables of lane_copy_limit entries (thread_work.h) per lane.
 constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
-// The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
-constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
-// Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
-// count into the run's tables with atomic increments.
-constexpr int64_t own_copy_limit = cached_table_entries;
 
 Where where_for(int64_t size, int threads) {
     if (size <= lane_copy_limit) return Where::lane_copies;
@@ -44,7 +36,7 @@ bool uses_lane_copies(const Counting& c) {
 int32_t* home_of(const Counting& c, int i, const RunCounts& t) {
     if (c.layout == Layout::sums_only || (c.layout == Layout::both && i == 1))
         return t.sums.data();
-    return c.layout == Layout::both ? t.highest.data() : nullptr;
+    return c.layout == Layout::both ? t.highest.span().data() : nullptr;
 }
 
 // Adds `count` entries of a thread's copy into the run's table and clears them.
@@ -78,10 +70,8 @@ int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& bud
                                (needs_own ? static_cast<uint64_t>(own) * 4 : 0);
         if (!core::memory_within_reach(budget, bytes)) {
             if (i > 0) return i;
-            if (needs_lane_copies) {
-                core::MemoryBudget beyond = core::unlimited_memory_budget();
-                s.lane_copies = core::allocate_run_array<int32_t>(beyond, lane_copies_size);
-            }
+            if (needs_lane_copies)
+                s.lane_copies = core::allocate_run_array_beyond_budget<int32_t>(lane_copies_size);
             return 1;
         }
         if (needs_lane_copies)
@@ -138,9 +128,10 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
                 add_and_clear(home_of(c, i, t), copy, size);
                 continue;
             }
+            const std::span<int32_t> highest = t.highest.span();
             for (size_t h = 0; h < faces; ++h) {
                 for (size_t s = 0; s < sums; ++s) {
-                    t.highest[h] += copy[h * sums + s];
+                    highest[h] += copy[h * sums + s];
                     t.sums[s] += copy[h * sums + s];
                 }
             }

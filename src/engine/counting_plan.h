@@ -6,6 +6,7 @@
 
 #include "core/run_arrays.h"
 #include "engine/trial_loop.h"
+#include "highest_die_counts.h"
 #include "lanes/lanes.h"
 #include "throw_extremes.h"
 
@@ -29,10 +30,9 @@ struct Counting {
     int64_t size[2];  // entries of each table (a lane's copy, for lane copies)
 };
 
-// The run's counts as the fast paths count them: by highest die (the memory of the at-least
-// table, HighestDieCounts) and by sum.
+// The run's counts as the fast paths count them: by highest die and by sum.
 struct RunCounts {
-    std::span<int32_t> highest;
+    HighestDieCounts& highest;
     std::span<int32_t> sums;
 };
 

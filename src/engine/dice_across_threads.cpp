@@ -26,8 +26,7 @@ struct DiceWork {
     Extremes* parts;  // one per piece
 };
 
-void dice_share(void* argument, int) {
-    DiceWork& w = *static_cast<DiceWork*>(argument);
+void dice_share(DiceWork& w) {
     Piece p{};
     while (take_piece(w.next_piece, w.pieces, w.dice, p)) {
         RandomSource source = jump_ahead(w.start, static_cast<uint64_t>(p.first));
@@ -37,19 +36,21 @@ void dice_share(void* argument, int) {
 
 }  // namespace
 
-void dice_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                         int32_t dice, int threads, const LanePath& lane_path) {
-    const int64_t pieces = pieces_for(context.reals_per_thread, dice, 1, threads);
+void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count,
+                         RunThreads& threads) {
+    const int32_t dice = job.dice;
+    const int64_t throws = job.throws;
+    count = threads.workers.reserve(count);
+    const int64_t pieces = pieces_for(threads.plan.reals_per_thread, dice, 1, count);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
-    RandomSource source = context.random;
+    RandomSource source = job.start;
     for (int64_t i = 0; i < throws; ++i) {
-        DiceWork work{lane_path, source, dice, context.faces, pieces, {0}, parts.data()};
-        core::run_jobs(threads, dice_share, &work, context.budget,
-                       context.job_stack);
+        DiceWork work{*job.lane_path, source, dice, job.faces, pieces, {0}, parts.data()};
+        threads.workers.run(count, [&work](int) { dice_share(work); });
         core::check_interrupt();
         Extremes found;
         for (const Extremes& part : parts) add_extremes(found, part.highest, part.sum);
-        ++t.highest[static_cast<size_t>(found.highest - 1)];
+        ++t.highest.of(found.highest);
         ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));
         if (core::progress_line_due(dice))

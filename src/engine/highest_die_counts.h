@@ -23,7 +23,11 @@ public:
     // The memory given back, its counts turned into at-least counts.
     core::RunArray<int32_t> to_at_least() &&;
 
+    // The throws whose highest die is `highest_die` (1 .. F).
+    int32_t& of(int32_t highest_die) { return counts_[static_cast<size_t>(highest_die - 1)]; }
+    // Entry k - 1 for highest die k, for the loops that count into the whole table.
     std::span<int32_t> span() { return counts_.span(); }
+    std::span<const int32_t> counts() const { return counts_.span(); }
     size_t size() const { return counts_.size(); }
 
 private:

@@ -2,18 +2,11 @@
 #include "pieces.h"
 
 #include "core/interrupts.h"
+#include "engine/thread_work.h"
 
 #include <algorithm>
 
 namespace tumbril::engine {
-
-namespace {
-
-// Jumps ahead cost about a microsecond, so pieces can be small: 32 a thread end 10^9 throws
-// of 2d6 on 15 processors 4% sooner than 8 did, and 64 no sooner than 32.
-constexpr int64_t pieces_per_thread = 32;
-
-}  // namespace
 
 int64_t pieces_for(int64_t reals_per_thread, int64_t units, int64_t reals_per_unit, int threads) {
     if (threads == 1) return 1;

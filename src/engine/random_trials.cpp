@@ -11,44 +11,27 @@
 
 namespace tumbril::engine {
 
-namespace {
-
-// Starting and joining a thread costs about as much as this many reals on one core.
-constexpr int64_t thread_start_reals = int64_t{1} << 16;
-
-// Threads worth starting for `reals` reals.
-int threads_for(const TrialContext& context, int64_t reals) {
-    const int64_t least = std::max<int64_t>(1, context.reals_per_thread);
-    return static_cast<int>(std::clamp<int64_t>(reals / least, 1, std::max(1, context.thread_limit)));
-}
-
-}  // namespace
-
-HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, const LanePath& asked) {
-    const LanePath& lane_path = lane_path_for_faces(asked, context.floor_plus_one);
-    const RunCounts t{highest.span(), context.tables.tallies.sum_counts.span()};
-    const int32_t dice = context.settings.dice_count;
+RandomSource random_trials_bulk(const ThrowJob& job, const RunCounts& t, RunThreads& threads) {
+    const int64_t throws = job.throws;
+    const int32_t dice = job.dice;
     if (dice == 0) {  // no reals are drawn; every throw has the sum 0
         t.sums[0] += static_cast<int32_t>(throws);
-        return highest;
+        return job.start;
     }
-    const RandomSource start = context.random;
-    const int over_throws = threads_for(context, throws * dice);
+    const int over_throws = threads_for_reals(threads.plan, throws * dice);
     // Few throws of many dice: a thread for each part of every throw keeps them all busy,
     // where a thread for each throw would leave some idle. Both are weighed in reals on the
-    // busiest thread, threads started once for the run or once for every throw.
-    const int over_dice = threads_for(context, dice);
+    // busiest thread, the work handed out to the threads once for the run or once a throw.
+    const int over_dice = threads_for_reals(threads.plan, dice);
     const int64_t cost_over_throws =
-        (throws + over_throws - 1) / over_throws * dice + over_throws * thread_start_reals;
+        (throws + over_throws - 1) / over_throws * dice + over_throws * hand_out_reals;
     const int64_t cost_over_dice =
-        throws * ((dice + over_dice - 1) / over_dice + over_dice * thread_start_reals);
+        throws * ((dice + over_dice - 1) / over_dice + over_dice * hand_out_reals);
     if (over_dice > 1 && cost_over_dice < cost_over_throws)
-        dice_across_threads(context, t, throws, dice, over_dice, lane_path);
+        dice_across_threads(job, t, over_dice, threads);
     else
-        throws_across_threads(context, t, throws, dice, over_throws, lane_path);
-    context.random = jump_ahead(start, static_cast<uint64_t>(throws * dice));
-    return highest;
+        throws_across_threads(job, t, over_throws, threads);
+    return jump_ahead(job.start, static_cast<uint64_t>(throws * dice));
 }
 
 }  // namespace tumbril::engine

@@ -3,21 +3,20 @@
 #ifndef TUMBRIL_ENGINE_RANDOM_TRIALS_H
 #define TUMBRIL_ENGINE_RANDOM_TRIALS_H
 
+#include "counting_plan.h"
+#include "engine/random_source.h"
 #include "engine/trial_loop.h"
-#include "highest_die_counts.h"
-#include "lanes/lanes.h"
+#include "throw_job.h"
 
 #include <cstdint>
 
 namespace tumbril::engine {
 
-// `throws` random throws on the lane path `lane_path` (or the exact one, for faces it would
-// not map exactly, lane_path_for_faces), on up to context.thread_limit threads, counted in
-// `highest` and the run's sum counts; returns `highest`. The random source ends as after that
-// many random_throw calls, whatever the number of threads. The throw itself is left undefined.
-// An interrupt cuts it short; the caller then reports.
-HighestDieCounts random_trials_bulk(TrialContext& context, HighestDieCounts highest,
-                                    int64_t throws, const LanePath& lane_path);
+// The job's throws through the lanes, on as many of the run's threads as the plan says the
+// work pays for, counted into `t`; returns the random source as after that many random_throw
+// calls from the job's start, whatever the number of threads. An interrupt cuts it short; the
+// caller then reports.
+RandomSource random_trials_bulk(const ThrowJob& job, const RunCounts& t, RunThreads& threads);
 
 }  // namespace tumbril::engine
 

@@ -7,12 +7,12 @@
 // for large tables, straight into the run's tables.
 #include "throws_across_threads.h"
 
-#include "cached_table_entries.h"
 #include "core/interrupts.h"
 #include "core/progress_line.h"
 #include "core/workers.h"
 #include "counting_plan.h"
 #include "engine/jump_ahead.h"
+#include "engine/thread_work.h"
 #include "pieces.h"
 #include "throw_extremes.h"
 
@@ -26,9 +26,8 @@ namespace {
 
 // Dice per lane and chunk: a chunk is the work between looks at the interrupt flag
 // (lane_steps_between_looks); the jumps to the lanes' starts then cost well under 1%. Throws
-// into tables beyond the caches wait for memory at every count, and take chunks of their own
-// cadence.
-constexpr size_t entries_within_caches = size_t{cached_table_entries};
+// into tables beyond the caches (entries_within_caches, thread_work.h) wait for memory at every
+// count, and take chunks of their own cadence.
 
 struct RangeWork {
     const LanePath& lane_path;
@@ -84,8 +83,7 @@ void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws,
     }
 }
 
-void throw_share(void* argument, int thread) {
-    RangeWork& w = *static_cast<RangeWork*>(argument);
+void throw_share(RangeWork& w, int thread) {
     // Job 0 runs on the calling thread, the main thread.
     const RangeWork* shown = thread == 0 ? &w : nullptr;
     Piece p{};
@@ -98,37 +96,40 @@ void throw_share(void* argument, int thread) {
 
 }  // namespace
 
-void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, const LanePath& lane_path) {
-    Counting c = counting_for(t, dice, threads);
-    const int ready = prepare_scratch(context.scratch, context.budget, threads, c);
-    if (ready < threads) {
-        threads = ready;
-        c = counting_for(t, dice, threads);
+void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
+                           RunThreads& threads) {
+    const int32_t dice = job.dice;
+    count = threads.workers.reserve(count);
+    Counting c = counting_for(t, dice, count);
+    const int ready = prepare_scratch(threads.scratch, threads.budget, count, c);
+    if (ready < count) {
+        count = ready;
+        c = counting_for(t, dice, count);
     }
     std::vector<LaneTally> tallies;
-    for (int i = 0; i < threads; ++i)
-        tallies.push_back(tally_for(c, t, context.scratch[static_cast<size_t>(i)]));
+    for (int i = 0; i < count; ++i)
+        tallies.push_back(tally_for(c, t, threads.scratch[static_cast<size_t>(i)]));
     const bool beyond_caches =
         t.highest.size() + t.sums.size() > entries_within_caches;
+    const LanePath& lane_path = *job.lane_path;
     RangeWork work{lane_path,
                    beyond_caches ? lane_steps_between_looks_beyond_caches(lane_path)
                                  : lane_steps_between_looks(lane_path),
-                   context.random,
-                   throws,
+                   job.start,
+                   job.throws,
                    dice,
-                   context.faces,
-                   threads,
-                   pieces_for(context.reals_per_thread, throws, dice, threads),
+                   job.faces,
+                   count,
+                   pieces_for(threads.plan.reals_per_thread, job.throws, dice, count),
                    {0},
                    tallies.data()};
-    core::run_jobs(threads, throw_share, &work, context.budget, context.job_stack);
+    threads.workers.run(count, [&work](int thread) { throw_share(work, thread); });
     core::check_interrupt();
     for (const LaneTally& tally : tallies) merge(c, tally, t, lane_path.lane_count);
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {
-            std::copy(sums.data() + begin, sums.data() + end, t.highest.data() + begin);
+            std::copy(sums.data() + begin, sums.data() + end, t.highest.span().data() + begin);
         });
     }
 }

@@ -5,15 +5,15 @@
 #include "engine/trial_loop.h"
 #include "counting_plan.h"
 #include "lanes/lanes.h"
+#include "throw_job.h"
 
 #include <cstdint>
 
 namespace tumbril::engine {
 
-// `throws` throws of `dice` dice from the context's random source (left as it was), on up to
-// `threads` threads, counted into `t`.
-void throws_across_threads(TrialContext& context, const RunCounts& t, int64_t throws,
-                           int32_t dice, int threads, const LanePath& lane_path);
+// The job's throws on up to `count` of the run's threads, counted into `t`.
+void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
+                           RunThreads& threads);
 
 }  // namespace tumbril::engine
 

@@ -9,7 +9,6 @@
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "random_states.h"
-#include "engine/trial_loop_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +91,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
                 c < 20 ? static_cast<uint64_t>(c) : random() % static_cast<uint64_t>(most));
             EngineFixture fast(Mode::statistical, n, f, source);
             EngineFixture plain(Mode::statistical, n, f, source);
-            run_trials_on_path(fast.context, throws, *lane_path);
-            run_trials_plain(plain.context, {1, throws});
+            run_trials_on_path(fast.run, throws, *lane_path);
+            plain.run.trials_plain({1, throws});
             expect_same_state(fast, plain, "random case");
             if (HasFailure())
                 FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
@@ -115,8 +114,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
                 EngineFixture fast(Mode::statistical, n, f, source);
                 EngineFixture plain(Mode::statistical, n, f, source);
-                run_trials_on_path(fast.context, throws, *lane_path);
-                run_trials_plain(plain.context, {1, throws});
+                run_trials_on_path(fast.run, throws, *lane_path);
+                plain.run.trials_plain({1, throws});
                 expect_same_state(fast, plain, "every shape");
                 if (HasFailure())
                 FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
@@ -136,8 +135,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
         EngineFixture plain(Mode::statistical, 3, f, source);
         int32_t first = 1;
         for (int32_t last : {10000, 10000, 20000, 30000, 30005, 40000}) {
-            run_trials(fast.context, {first, last});
-            run_trials_plain(plain.context, {first, last});
+            fast.run.trials({first, last});
+            plain.run.trials_plain({first, last});
             double fast_smallest = compute_probabilities(fast.tallies(), last);
             double plain_smallest = compute_probabilities(plain.tallies(), last);
             expect_same_state(fast, plain, "batch");
@@ -159,7 +158,7 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
         EngineFixture fast(Mode::statistical, 2, faces, before);
         auto by_highest =
             HighestDieCounts::from_at_least(std::move(fast.tallies().at_least_counts));
-        by_highest = random_trials_bulk(fast.context, std::move(by_highest), throws, *lane_path);
+        fast.run.random_trials(by_highest, throws, *lane_path);
         RandomSource single = before;
         std::vector<int32_t> highest(throws), sum(throws);
         for (size_t i = 0; i < highest.size(); ++i) {
@@ -184,8 +183,8 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
 // No dice: no real is drawn, every throw has the sum 0.
 TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
     EngineFixture fast(Mode::statistical, 0, 6), plain(Mode::statistical, 0, 6);
-    run_trials(fast.context, {1, 777});
-    run_trials_plain(plain.context, {1, 777});
+    fast.run.trials({1, 777});
+    plain.run.trials_plain({1, 777});
     expect_same_state(fast, plain, "no dice");
     EXPECT_EQ(fast.sum_counts()[0], 777);
 }
@@ -197,7 +196,7 @@ TEST(RandomTrialsBulk, ManyDicePerThrow) {
     seed(source, 5, 6);
     EngineFixture fast(Mode::statistical, 70001, 2, source);
     EngineFixture plain(Mode::statistical, 70001, 2, source);
-    run_trials(fast.context, {1, 37});
-    run_trials_plain(plain.context, {1, 37});
+    fast.run.trials({1, 37});
+    plain.run.trials_plain({1, 37});
     expect_same_state(fast, plain, "many dice");
 }

@@ -8,7 +8,6 @@
 #include "engine/convergence.h"
 #include "engine/engine.h"
 #include "engine/powers.h"
-#include "engine_internals.h"
 #include "engine/run_tables.h"
 #include "engine/combinations.h"
 #include "engine/tallies.h"
@@ -28,11 +27,11 @@ struct EngineFixture {
     core::MemoryBudget budget = core::unlimited_memory_budget();
     core::CapturedOutput console;
     Engine engine;
-    // The engine's own state.
+    // The engine's own run, through its test seam, and the parts of it the tests read most.
+    TrialRun& run;
     const RunSettings& settings;
     RunTables& tables;
     RandomSource& random;
-    TrialContext& context;
 
     // Tables for N dice with F faces, all zero, the random source at `source`; statistical
     // runs on up to `threads` threads on the lane path `lane_path` (the best one by default), in
@@ -44,10 +43,10 @@ struct EngineFixture {
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
           engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
                  lane_path),
-          settings(EngineInternals::settings(engine)),
-          tables(EngineInternals::tables(engine)),
-          random(EngineInternals::random(engine)),
-          context(EngineInternals::context(engine)) {
+          run(engine.trial_run_for_tests()),
+          settings(run.settings()),
+          tables(run.tables()),
+          random(run.random()) {
         random = source;
     }
     EngineFixture(const EngineFixture&) = delete;
@@ -95,12 +94,12 @@ inline std::vector<const LanePath*> available_paths() {
     return paths;
 }
 
-// One statistical run of the loop the way run_trials makes it, `throws` throws on the given
+// One statistical run of the loop the way TrialRun::trials makes it, `throws` throws on the given
 // lane path instead of the one the engine picks for itself.
-inline void run_trials_on_path(TrialContext& context, int64_t throws, const LanePath& lane_path) {
-    Tallies& t = context.tables.tallies;
+inline void run_trials_on_path(TrialRun& run, int64_t throws, const LanePath& lane_path) {
+    Tallies& t = run.tables().tallies;
     auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    highest = random_trials_bulk(context, std::move(highest), throws, lane_path);
+    run.random_trials(highest, throws, lane_path);
     t.at_least_counts = std::move(highest).to_at_least();
 }
 

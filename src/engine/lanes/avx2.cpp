@@ -116,6 +116,13 @@ TUMBRIL_LANES_INLINE void one_die_throws(VectorLanes& v, int64_t throws, const C
 }  // namespace
 
 #include "vector_kernels.h"
+#include "probability_loop.h"
+
+TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* probabilities,
+                                               const double* previous, double t, size_t begin,
+                                               size_t end) {
+    return probability_loop<width>(counts, probabilities, previous, t, begin, end);
+}
 
 // AVX2, and a system that saves the 256-bit registers.
 bool runs_on(const ProcessorWords& words) {
@@ -123,7 +130,7 @@ bool runs_on(const ProcessorWords& words) {
 }
 
 constexpr LanePath lane_path{"avx2", lane_count, reals_between_looks, true, runs_on,
-                             {lane_faces, lane_extremes, lane_throws}};
+                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 16);
 
 }  // namespace tumbril::engine::avx2

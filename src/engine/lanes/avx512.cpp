@@ -191,6 +191,13 @@ TUMBRIL_LANES_LOOP void one_die_throws(VectorLanes& v, int64_t throws, const Con
 }  // namespace
 
 #include "vector_kernels.h"
+#include "probability_loop.h"
+
+TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* probabilities,
+                                               const double* previous, double t, size_t begin,
+                                               size_t end) {
+    return probability_loop<width>(counts, probabilities, previous, t, begin, end);
+}
 
 // Every extension the kernels are compiled for (TUMBRIL_AVX512_TARGET), and a system that
 // saves the mask and 512-bit registers too; the emulation runs on any x86-64 processor.
@@ -208,7 +215,7 @@ bool runs_on([[maybe_unused]] const ProcessorWords& words) {
 #define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
 constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count,
                              reals_between_looks, true, runs_on,
-                             {lane_faces, lane_extremes, lane_throws}};
+                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 32);
 
 }  // namespace tumbril::engine::TUMBRIL_AVX512_NAMESPACE

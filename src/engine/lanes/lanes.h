@@ -71,6 +71,12 @@ struct LaneKernels {
     // when it is up (the lanes and counts are then of no use: the caller stops too).
     void (*throws)(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                    const LaneTally& tally);
+    // Automatic mode's pass over entries [begin, end) of a table (probability_loop.h):
+    // probabilities[i] = counts[i] / t, one IEEE division each; with `previous`, returns the
+    // largest |probabilities[i] - previous[i]|, differences that are not numbers passed over,
+    // otherwise (and for no entries) 0. Looks at no interrupt: callers hand it slices.
+    double (*probabilities)(const int32_t* counts, double* probabilities, const double* previous,
+                            double t, size_t begin, size_t end);
 };
 
 // One lane path: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,

@@ -121,11 +121,19 @@ void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
 
 }  // namespace
 
+#include "probability_loop.h"
+
+// Two doubles at once, what every 64-bit target's vectors hold.
+double lane_probabilities(const int32_t* counts, double* probabilities, const double* previous,
+                          double t, size_t begin, size_t end) {
+    return probability_loop<2>(counts, probabilities, previous, t, begin, end);
+}
+
 // Every processor.
 bool runs_on(const ProcessorWords&) { return true; }
 
 constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false, runs_on,
-                             {lane_faces, lane_extremes, lane_throws}};
+                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path));
 
 }  // namespace tumbril::engine::portable

@@ -34,6 +34,7 @@ private:
         void operator()(char* memory) const;
     };
     std::unique_ptr<char, Unmap> memory_;  // a guard page, then the stack
+    MemoryReservation reservation_;        // the stack's bytes, out of the budget
     bool looked_ = false;                  // whether the caller's room was looked at
     pthread_t looked_for_ = {};            // and for which thread
     bool caller_has_room_ = false;

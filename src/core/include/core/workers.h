@@ -1,22 +1,62 @@
-// Jobs on threads of their own, for work whose results do not depend on how it is split. A
-// worker only computes: it allocates nothing, writes to no destination, and on an interrupt
-// it returns; the calling thread then reports.
+// The threads of a run, for work whose results do not depend on how it is split: started
+// once, when the run first has work for them, kept waiting between jobs, and joined when the
+// run ends. A worker only computes: it allocates nothing, writes to no destination, and on an
+// interrupt it returns; the calling thread then reports.
 #ifndef TUMBRIL_CORE_WORKERS_H
 #define TUMBRIL_CORE_WORKERS_H
 
 #include "core/job_stack.h"
 #include "core/run_arrays.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace tumbril::core {
 
-// Runs job(argument, i) for every i in 0 .. count - 1: job 0 on the calling thread, the others
-// on threads of their own where one can be started (a small stack each, weighed against the
-// budget); a job whose thread cannot be started runs on the calling thread afterwards. The
-// calling thread runs its jobs on `stack`, so that no job depends on the size of the process's
-// own stack. Returns when every job has returned. The threads inherit the calling thread's
-// signal mask, with the interrupt signals blocked (core/interrupts.h).
-void run_jobs(int count, void (*job)(void* argument, int index), void* argument,
-              MemoryBudget& budget, JobStack& stack);
+class Workers {
+public:
+    // No thread yet; their stacks come out of `budget`, which outlives the workers.
+    explicit Workers(MemoryBudget& budget);
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    // Joins the threads and gives their stacks back to the budget.
+    ~Workers();
+
+    // Threads for `wanted` jobs at once, the calling thread included: those missing are
+    // started (a small stack each, weighed against the budget) where the budget and the
+    // system let them; the one place the run's threads start. They inherit the calling
+    // thread's signal mask, with the interrupt signals blocked (core/interrupts.h). Returns
+    // how many jobs can run at once, 1 to `wanted` (1 for 0 or less).
+    int reserve(int wanted);
+
+    // Runs job(i) for every i in 0 .. count - 1: job 0 on the calling thread, on the job stack
+    // (core/job_stack.h), job i on thread i, all at once, so that they may wait for each other;
+    // jobs beyond the threads reserve started run on the calling thread after job 0, one after
+    // another (none may then wait for another). Returns when every job has returned.
+    template <typename Job>
+    void run(int count, const Job& job) {
+        run_erased(count, {&job, [](const void* j, int i) { (*static_cast<const Job*>(j))(i); }});
+    }
+
+private:
+    // A job with its type put aside, for the threads' one shared slot.
+    struct ErasedJob {
+        const void* job;
+        void (*call)(const void* job, int index);
+    };
+    struct Shared;
+    struct Thread;
+
+    void run_erased(int count, ErasedJob job);
+    static void* thread_main(void* thread);
+
+    MemoryBudget& budget_;
+    JobStack stack_;
+    std::unique_ptr<Shared> shared_;
+    std::vector<std::unique_ptr<Thread>> threads_;
+};
 
 }  // namespace tumbril::core
 

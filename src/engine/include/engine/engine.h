@@ -35,25 +35,32 @@ struct EngineResult {
 
 class Engine {
 public:
-    // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
-    // failure 179 or 41) and seeds the random source in statistical mode. The echo and the
-    // progress lines go to `console`; a statistical run uses up to `thread_limit` threads and
-    // the lane path `lane_path` (which this processor must run, lane_path_available).
+    // Makes the run (TrialRun: its arrays, failure 179 or 41, and its random source). The echo
+    // and the progress lines go to `console`; a statistical run uses up to `thread_limit`
+    // threads and the lane path `lane_path` (which this processor must run,
+    // lane_path_available).
     Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
            int thread_limit, const LanePath& lane_path);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The trial loop, the probabilities and, in automatic mode, the checks until settled.
+    // The trial loop, the probabilities and, in automatic mode, the checks until settled. Once
+    // only: a second call is a fault of the program, which ends the process with a message
+    // (core/program_fault.h) in every build.
     EngineResult run();
 
-private:
-    friend struct EngineInternals;  // the tests' access, engine_internals.h
+    // The test seam: the run itself, so that the tests and benchmarks can run its fast and
+    // plain paths on its tables and compare them. The program never calls it.
+    TrialRun& trial_run_for_tests() { return run_; }
 
-    const RunSettings settings_;
-    RunTables tables_;
-    RandomSource random_;
-    TrialContext context_;
+private:
+    // The runs of the trial loop, each followed by the pass over the tables, until a check
+    // finds them settled.
+    void run_until_settled();
+
+    TrialRun run_;
+    core::Destination& console_;  // the progress lines of automatic mode
+    bool ran_ = false;
 };
 
 }  // namespace tumbril::engine

@@ -1,9 +1,12 @@
-// How much work pays for a thread of its own.
+// How much work pays for a thread of its own, and how the work is cut among the threads: every
+// tuning of the split in one place, each with what was measured for it. None changes a result,
+// only the speed.
 #ifndef TUMBRIL_ENGINE_THREAD_WORK_H
 #define TUMBRIL_ENGINE_THREAD_WORK_H
 
 #include "engine/settings.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tumbril::engine {
@@ -12,6 +15,50 @@ namespace tumbril::engine {
 // some 50 microseconds to start and join a thread (10^6 throws of two dice run no faster on
 // two threads; 2.2 * 10^6 already take 0.8 of the time).
 inline constexpr int64_t default_reals_per_thread = int64_t{1} << 21;
+
+// The least entries of the probability tables for a thread of their own in the pass after
+// each run of the trial loop: about a quarter of a millisecond of the pass. Measured on 15
+// busy processors: cut among threads at 2^17 or 2^18 entries each, automatic 1d200000 (4 * 10^5
+// entries) took 1.0 to 1.3 times as long as on one thread, handing out a job costing tens of
+// microseconds there; automatic 1d2000000 took 0.8 times as long at 2^19 entries each.
+inline constexpr int64_t default_table_entries_per_thread = int64_t{1} << 19;
+
+// Handing the work to the run's waiting threads and waiting for them costs about as much as
+// this many reals on one core, some 60 microseconds: bench/hand_out_bench.cpp took 11 to 115
+// microseconds for a hand-out to 2 to 8 threads on 15 busy processors.
+inline constexpr int64_t hand_out_reals = int64_t{1} << 16;
+
+// Jumps ahead cost about a microsecond, so pieces can be small: 32 a thread end 10^9 throws
+// of 2d6 on 15 processors 4% sooner than 8 did, and 64 no sooner than 32.
+inline constexpr int64_t pieces_per_thread = 32;
+
+// Small tables get one copy per lane: consecutive increments of one entry would otherwise
+// wait for each other's stores (2d6 has 11 sums). bench/throws_bench.cpp measures the limit.
+// A limit of 1024 (own copies for 1d1000 as well) made no difference.
+inline constexpr int32_t lane_copy_limit = 256;
+// The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
+inline constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
+// The most entries (of 4 bytes: 1 MiB) that tables of counts may have and still stay within
+// the caches while a run counts into them.
+inline constexpr int64_t cached_table_entries = int64_t{1} << 18;
+// Larger tables get one copy per thread up to that many entries; beyond it, threads count into
+// the run's tables with atomic increments.
+inline constexpr int64_t own_copy_limit = cached_table_entries;
+// Tables of more entries than that, both together, lie beyond the caches: the throws into
+// them wait for memory at every count and look at the interrupt flag more often.
+inline constexpr size_t entries_within_caches = size_t{cached_table_entries};
+
+// How a run spreads its work over threads: at most `limit`, and a thread only for as much work
+// as pays for one (tests lower the thresholds, so that small runs use every thread).
+struct ThreadPlan {
+    int limit = 1;
+    int64_t reals_per_thread = default_reals_per_thread;
+    int64_t table_entries_per_thread = default_table_entries_per_thread;
+};
+
+// Threads worth using for throws of `reals` reals, and for a pass over `entries` entries.
+int threads_for_reals(const ThreadPlan& plan, int64_t reals);
+int threads_for_entries(const ThreadPlan& plan, int64_t entries);
 
 // Whether a statistical run of these settings has work for a second thread in any run of its
 // trial loop: only then is it worth asking how many processors there are.

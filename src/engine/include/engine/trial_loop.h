@@ -4,7 +4,7 @@
 #define TUMBRIL_ENGINE_TRIAL_LOOP_H
 
 #include "core/destination.h"
-#include "core/job_stack.h"
+#include "core/workers.h"
 #include "core/run_arrays.h"
 #include "engine/lane_path.h"
 #include "engine/random_source.h"
@@ -31,30 +31,71 @@ struct ThreadScratch {
     core::RunArray<int32_t> own_counts;   // the thread's own copy of larger ones
 };
 
-// What every run of the trial loop works on: the engine's own state, which the engine makes
-// once (engine.h) and hands to the loop.
-struct TrialContext {
-    const RunSettings& settings;
-    RunTables& tables;
-    RandomSource& random;  // goes on unbroken across the runs of the loop
-    core::Destination& console;  // the echo of systematic mode
-    core::MemoryBudget& budget;  // the threads' stacks and own tables come out of it
-    // Threads a statistical run may use; a run uses no more than its work pays for, a thread
-    // for every `reals_per_thread` reals. The results are the same for every number.
-    int thread_limit = 1;
-    // The lane path of the throws, chosen by the engine's maker; the results are
-    // the same on every path.
-    const LanePath& lane_path;
-    int64_t reals_per_thread = default_reals_per_thread;
-    double faces = static_cast<double>(settings.face_count);  // formed once, for the face map
-    // Whether the fastest lanes, which count faces less one, may take these faces.
-    bool floor_plus_one = face_is_floor_plus_one(faces);
-    std::vector<ThreadScratch> scratch = {};                 // one per thread used so far
-    core::JobStack job_stack = {};  // the calling thread's share of the work runs on it
+// The run's threads and what each counts into: started once, on first need, and kept from one
+// run of the trial loop to the next, with the plan that says how many the work pays for. The
+// threads' stacks and copies come out of `budget`.
+struct RunThreads {
+    RunThreads(core::MemoryBudget& run_budget, ThreadPlan thread_plan)
+        : budget(run_budget), plan(thread_plan), workers(run_budget) {}
+    core::MemoryBudget& budget;
+    ThreadPlan plan;  // the results are the same for every plan
+    core::Workers workers;
+    std::vector<ThreadScratch> scratch;  // one per thread used so far
 };
 
-// Makes and tallies the throws of the window through the fast paths.
-void run_trials(TrialContext& context, TrialWindow window);
+class HighestDieCounts;  // the at-least counts' memory, counting by highest die
+
+// One run's trial loop and everything it works on: the plan, the tables, the random source
+// (which goes on unbroken across the runs of the loop), the lane path and the threads. Made
+// once per run by the engine (engine.h); every run of the loop is one of its calls.
+class TrialRun {
+public:
+    // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
+    // failure 179 or 41) and seeds the random source in statistical mode. The echo goes to
+    // `console`; a statistical run uses up to `thread_limit` threads and the lane path
+    // `lane_path` (which this processor must run, lane_path_available).
+    TrialRun(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
+             int thread_limit, const LanePath& lane_path);
+    TrialRun(const TrialRun&) = delete;
+    TrialRun& operator=(const TrialRun&) = delete;
+
+    // Makes and tallies the throws of the window through the fast paths, counting by highest
+    // die into `highest`, the at-least table's memory taken out of the run's tables
+    // (highest_die_counts.h): the form in which the engine keeps the counts from its first run
+    // of the loop to its last.
+    void trials(TrialWindow window, HighestDieCounts& highest);
+    // The same on the run's tables, at-least counts before and after.
+    void trials(TrialWindow window);
+    // The literal loop the fast paths are tested against: next_combination and
+    // echo_combination, or random_throw; then tally_throw.
+    void trials_plain(TrialWindow window);
+    // Statistical mode's fast path alone: `throws` random throws on the lane path `lane_path`
+    // (the exact one for faces it would not map exactly, lane_path_for_faces), counted into
+    // `highest` and the sums. The
+    // random source ends as after that many random_throw calls, whatever the number of
+    // threads; the throw itself is left undefined. An interrupt cuts it short; the caller then
+    // reports.
+    void random_trials(HighestDieCounts& highest, int64_t throws, const LanePath& lane_path);
+
+    const RunSettings& settings() const { return settings_; }
+    RunTables& tables() { return tables_; }
+    const RunTables& tables() const { return tables_; }
+    const LanePath& lane_path() const { return lane_path_; }
+    RunThreads& threads() { return threads_; }
+    // The random source where the next throw starts; tests set it to a state of their choice.
+    RandomSource& random() { return random_; }
+
+private:
+    const RunSettings settings_;
+    RunTables tables_;
+    RandomSource random_;
+    core::Destination& console_;  // the echo of systematic mode
+    const LanePath& lane_path_;   // the results are the same on every path
+    double faces_;                // F as a double, formed once, for the face map
+    // Whether the fastest lanes, which count faces less one, may take these faces.
+    bool floor_plus_one_;
+    RunThreads threads_;
+};
 
 }  // namespace tumbril::engine
 
