@@ -8,23 +8,28 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 same-bytes deps clean
+# The build folders are the presets' (CMakePresets.json); $(call folder,PRESET) is one of them,
+# $(call folder) every one.
+folder = $(shell cmake -DPRESET=$(1) -P cmake/preset_folders.cmake)
+
+.PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 \
+        same-bytes deps format clean
 
 # The program alone (and the files of its package), without the tests, so that running it
 # needs nothing but cmake, ninja and a compiler. Standard output belongs to the program: the
 # first build shows its progress on standard error, between a line before and one after; a
 # later one, which at most rebuilds what changed, says nothing unless it fails.
 program:
-	@if [ -x build-run/tumbrilcoxast ]; then \
+	@if [ -x $(call folder,program)/tumbrilcoxast ]; then \
 	  log=$$(cmake --workflow --preset program 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; \
 	else \
-	  echo "tumbrilcoxast: building the program in build-run/ (once)..." >&2; \
+	  echo "tumbrilcoxast: building the program in $(call folder,program)/ (once)..." >&2; \
 	  cmake --workflow --preset program >&2 && \
 	  echo "tumbrilcoxast: built; the program starts." >&2; \
 	fi
 
 run: program
-	@./build-run/tumbrilcoxast
+	@./$(call folder,program)/tumbrilcoxast
 
 test:
 	cmake --workflow --preset release
@@ -33,10 +38,10 @@ test:
 # build-run/install_manifest.txt lists what was written, which uninstall removes (the same
 # $(DESTDIR) given again).
 install: program
-	cmake --install build-run --prefix $(PREFIX) --strip
+	cmake --install $(call folder,program) --prefix $(PREFIX) --strip
 
 uninstall:
-	cmake -P cmake/uninstall.cmake build-run/install_manifest.txt
+	cmake -P cmake/uninstall.cmake $(call folder,program)/install_manifest.txt
 
 # The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
 package:
@@ -79,7 +84,10 @@ same-bytes:
 deps:
 	bash tools/deps.sh
 
+# Every C++ source formatted in the style of .clang-format (clang-format 14).
+format:
+	bash tools/format.sh
+
 # Every build folder; a folder made by another generator must go before the presets reuse it.
 clean:
-	rm -rf build build-run build-debug build-sanitize build-tsan build-bench build-fuzz \
-	       build-aarch64 build-s390x
+	rm -rf $(call folder)

@@ -7,6 +7,7 @@
 // added 976 and took two to three times as long (1.0 ms against 2.1 and 3.4 ms, medians of 3).
 #include "core/run_arrays.h"
 #include "highest_die_counts.h"
+#include "highest_die_counts_seam.h"
 
 #include <benchmark/benchmark.h>
 

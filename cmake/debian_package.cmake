@@ -13,9 +13,11 @@ string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
 string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
 configure_file(${PROJECT_SOURCE_DIR}/package/copyright.in copyright @ONLY)
 
+# The changelog's latest entry carries the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/package/changelog.in changelog @ONLY)
 add_custom_command(OUTPUT changelog.gz
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/package/changelog > changelog.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/package/changelog
+  COMMAND gzip -9n -c changelog > changelog.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   COMMENT "Compressing the changelog")
 add_custom_target(package_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
@@ -45,7 +47,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SOURCE_DATE_EPOCH, and with the time of the build when it is unset. Unset, it becomes the
 # date of the changelog's latest entry, read when cpack runs, so that two builds make the same
 # bytes; a date given in the environment is kept.
-file(STRINGS ${PROJECT_SOURCE_DIR}/package/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+file(STRINGS ${CMAKE_CURRENT_BINARY_DIR}/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
 string(REGEX REPLACE "^.*>  " "" changelog_date "${changelog_trailer}")
 execute_process(COMMAND date -u -d "${changelog_date}" +%s
                 OUTPUT_VARIABLE changelog_epoch OUTPUT_STRIP_TRAILING_WHITESPACE

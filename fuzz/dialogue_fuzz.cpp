@@ -7,6 +7,7 @@
 #include "driver/parse_int32.h"
 #include "driver/run.h"
 #include "program_texts.h"
+#include "core/line_input_seam.h"
 
 #include <csignal>
 #include <cstdint>

@@ -7,16 +7,17 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 [ "$seconds" -gt 0 ] || exit 0
+build=$(cmake -DPRESET=fuzz -P cmake/preset_folders.cmake)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p build-fuzz/findings
+mkdir -p "$build/findings"
 for target in answer_reader dialogue engine; do
   mkdir "$scratch/$target"
-  if ! build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -timeout=10 \
-       -artifact_prefix=build-fuzz/findings/ "$scratch/$target" "fuzz/corpus/$target" \
+  if ! "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 \
+       -artifact_prefix="$build/findings/" "$scratch/$target" "fuzz/corpus/$target" \
        >"$scratch/$target.log" 2>&1; then
     tail -n 40 "$scratch/$target.log"
-    echo "${target}_fuzz: a finding, in build-fuzz/findings/" >&2
+    echo "${target}_fuzz: a finding, in $build/findings/" >&2
     exit 1
   fi
   # The last status line: coverage, features, corpus and runs per second.

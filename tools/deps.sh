@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev             # the micro-benchmarks (make bench)
   libsimde-dev                 # the tests' emulation of the AVX-512 lanes (x86-64)
   clang libclang-rt-14-dev     # the fuzz targets (make fuzz)
+  clang-format                 # the sources' style (make format, and its check in CI)
   dpkg-dev file binutils       # the Debian package: its dependencies and the stripped binary
   lintian                      # the package's check
   # make cross-aarch64: the cross compiler and the arm64 libraries the tests link

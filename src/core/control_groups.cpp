@@ -41,6 +41,20 @@ bool mounts_hierarchy(const std::vector<std::string_view>& fields, const Control
            names_controller(super_options, controller);
 }
 
+// `path`, then each path above it, ending with "/" ("/a/b", "/a", "/").
+std::vector<std::string> path_and_parents(std::string path) {
+    std::vector<std::string> paths;
+    for (;;) {
+        if (path.empty() || path == "/") {
+            paths.push_back("/");
+            return paths;
+        }
+        paths.push_back(path);
+        const size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+}
+
 }  // namespace
 
 std::vector<ControlGroup> parse_control_groups(std::string_view text) {
@@ -61,19 +75,6 @@ bool names_controller(std::string_view controllers, std::string_view controller)
         if (controllers.substr(start, comma - start) == controller) return true;
         if (comma == std::string_view::npos) return false;
         start = comma + 1;
-    }
-}
-
-std::vector<std::string> path_and_parents(std::string path) {
-    std::vector<std::string> paths;
-    for (;;) {
-        if (path.empty() || path == "/") {
-            paths.push_back("/");
-            return paths;
-        }
-        paths.push_back(path);
-        const size_t slash = path.find_last_of('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
     }
 }
 

@@ -1,7 +1,9 @@
 // The failure report: one line naming the failure, the traceback header, then the end.
 #include "core/failure.h"
 
+#include "core/line_end.h"
 #include "core/open_destinations.h"
+#include "core/program.h"
 #include "core/progress_line.h"
 
 #include <csignal>
@@ -18,7 +20,7 @@ struct CatalogueEntry {
 };
 
 constexpr CatalogueEntry catalogue[] = {
-    {Failure::bad_argument, "argomento non valido: %s (vedi tumbrilcoxast --help)"},
+    {Failure::bad_argument, "argomento non valido: %s (vedi " TUMBRIL_PROGRAM_NAME " --help)"},
     {Failure::access_denied, "permission to access file denied, unit %d, file %s"},
     {Failure::end_of_input, "end-of-file during read, unit %d, file %s"},
     {Failure::file_not_found, "file not found, unit %d, file %s"},
@@ -94,12 +96,13 @@ const char* failure_message(Failure failure) {
 
 // The report's text: the line naming the failure and the traceback header, each with CR LF.
 std::string failure_report_text(Failure failure, int unit, std::string_view file) {
-    std::string text = "tumbrilcoxast: ";
+    std::string text = TUMBRIL_PROGRAM_NAME ": ";
     text += failure == Failure::interrupt ? "error" : "severe";
     text += " (" + std::to_string(failure_number(failure)) + "): ";
     fill_message(text, failure_message(failure), unit, file);
-    text += "\r\n";
-    text += "Image              PC        Routine            Line        Source             \r\n";
+    text += line_end;
+    text += "Image              PC        Routine            Line        Source             "
+            TUMBRIL_LINE_END;
     return text;
 }
 
@@ -155,7 +158,7 @@ void end_as_signal(int signal_number) {
 }
 
 void fail_on_argument(std::string_view argument) {
-    std::string text = "tumbrilcoxast: ";
+    std::string text = TUMBRIL_PROGRAM_NAME ": ";
     fill_message(text, failure_message(Failure::bad_argument), 0, quoted_argument(argument));
     text += "\n";
     end_with_report(text, failure_number(Failure::bad_argument));

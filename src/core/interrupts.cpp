@@ -35,7 +35,11 @@ void record(int signal_number) {
     }
 }
 
-extern "C" void on_interrupt(int signal_number) { record(signal_number); }
+// The system's callbacks (the handler, the wake signal's handler, the thread that takes the
+// interrupts) are of C linkage, as the system calls them, and this file's alone.
+extern "C" {
+static void on_interrupt(int signal_number) { record(signal_number); }
+}  // extern "C"
 
 struct InterruptSignal {
     int signal_number;
@@ -84,7 +88,9 @@ constexpr uint64_t taker_slice_ns = 100'000;             // the shortest the sys
 
 int wake_signal() { return SIGRTMIN; }
 
-extern "C" void on_wake(int) {}
+extern "C" {
+static void on_wake(int) {}
+}  // extern "C"
 
 // Asks the scheduler for short turns for the calling thread, which sleeps almost always: a
 // thread that wakes with a slice shorter than the running one's takes the processor from it
@@ -113,7 +119,8 @@ void ask_for_short_turns() {
     syscall(SYS_sched_setattr, 0, &attributes, 0u);
 }
 
-extern "C" void* take_interrupts(void*) {
+extern "C" {
+static void* take_interrupts(void*) {
     ask_for_short_turns();
     const timespec again = {0, wake_again_ns};
     for (;;) {
@@ -124,6 +131,7 @@ extern "C" void* take_interrupts(void*) {
         if (interrupt_pending()) pthread_kill(main_thread, wake_signal());
     }
 }
+}  // extern "C"
 
 // Starts the thread that takes the interrupts, with the caught signals blocked in the main
 // thread first; where no thread can be had, the main thread takes them itself, through the

@@ -38,8 +38,10 @@ struct Entry {
 #define TUMBRIL_NOT_TRACED
 #endif
 
-// The entry on the new stack; makecontext hands over only ints, so the pointer comes in two.
-extern "C" TUMBRIL_NOT_TRACED void enter(unsigned high, unsigned low) {
+// The entry on the new stack, of C linkage and this file's alone; makecontext hands over
+// only ints, so the pointer comes in two.
+extern "C" {
+static TUMBRIL_NOT_TRACED void enter(unsigned high, unsigned low) {
     Entry& entry = *reinterpret_cast<Entry*>((uintptr_t{high} << 32) | uintptr_t{low});
 #ifdef TUMBRIL_SWITCH_ANNOUNCED
     __sanitizer_finish_switch_fiber(nullptr, &entry.caller_stack, &entry.caller_stack_size);
@@ -50,6 +52,7 @@ extern "C" TUMBRIL_NOT_TRACED void enter(unsigned high, unsigned low) {
 #endif
     setcontext(entry.back);
 }
+}  // extern "C"
 
 // Bytes of the calling thread's stack below this frame, as the system and the thread library
 // know it: for the process's first thread its limit (less what lies in the way), for another

@@ -1,5 +1,6 @@
 // Lines of standard input, read in large chunks, with no limit on their length but memory.
 #include "core/line_input.h"
+#include "core/line_input_seam.h"
 
 #include "core/failure.h"
 #include "core/interrupts.h"

@@ -1,6 +1,7 @@
 // How many processors the process may use: the affinity mask, then the CPU quota of its
 // control groups, read along the path from its own group up to the root of its hierarchy.
 #include "core/processors.h"
+#include "core/processors_seam.h"
 
 #include "core/control_groups.h"
 #include "core/file_numbers.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int no_limit = std::numeric_limits<int>::max();
 
 int affinity_processors() {
-    for (int size = 1024; size <= 65536; size *= 2) {
+    for (size_t size = 1024; size <= 65536; size *= 2) {
         cpu_set_t* set = CPU_ALLOC(size);
         if (set == nullptr) return 1;
         const size_t bytes = CPU_ALLOC_SIZE(size);

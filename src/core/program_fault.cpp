@@ -3,13 +3,14 @@
 #include "core/program_fault.h"
 
 #include "core/destination.h"
+#include "core/program.h"
 
 #include <cstdlib>
 
 namespace tumbril::core {
 
 void program_fault(std::string_view what) {
-    constexpr std::string_view name = "tumbrilcoxast: ";
+    constexpr std::string_view name = TUMBRIL_PROGRAM_NAME ": ";
     const QuietDeadline deadline = quiet_deadline_from_now();
     write_quietly(2, name.data(), name.size(), deadline);
     write_quietly(2, what.data(), what.size(), deadline);

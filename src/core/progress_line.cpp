@@ -1,5 +1,6 @@
 // The progress line: its text, its clock, and the writes that show and erase it.
 #include "core/progress_line.h"
+#include "core/progress_line_seam.h"
 
 #include "core/destination.h"
 

@@ -1,5 +1,6 @@
 // Memory for the arrays of the run, weighed against what the process can really have.
 #include "core/run_arrays.h"
+#include "core/run_arrays_seam.h"
 
 #include "core/control_group_memory.h"
 #include "core/failure.h"

@@ -1,5 +1,6 @@
 // The dialogue's two ways of reading the console: an integer answer, or a whole line.
 #include "driver/console_answers.h"
+#include "driver/console_answers_seam.h"
 
 namespace tumbril::driver {
 

@@ -1,6 +1,7 @@
 // The questions of the dialogue, asked until the answers make a run the program can do.
 #include "driver/dialogue.h"
 
+#include "core/line_end.h"
 #include "driver/console_answers.h"
 #include "driver/run_plan.h"
 #include "text/layouts.h"
@@ -19,9 +20,10 @@ constexpr std::string_view dice_prompt = "Quanti dadi devo lanciare >> ";
 constexpr std::string_view faces_prompt = "Quante facce ha il dado >> ";
 
 constexpr std::string_view invalid_values_line =
-    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647\r\n";
+    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647"
+    TUMBRIL_LINE_END;
 constexpr std::string_view too_many_combinations_line =
-    "Troppe combinazioni: facce elevato a dadi supera 2147483647\r\n";
+    "Troppe combinazioni: facce elevato a dadi supera 2147483647" TUMBRIL_LINE_END;
 
 void ask(Console& console, std::string_view prompt) {
     const text::FieldValue values[] = {text::text_value(prompt)};

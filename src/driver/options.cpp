@@ -5,6 +5,7 @@
 
 #include "core/destination.h"
 #include "core/failure.h"
+#include "core/program.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace tumbril::driver {
 namespace {
 
 constexpr std::string_view usage =
-    "Uso: tumbrilcoxast [--help | --version]\n"
+    "Uso: " TUMBRIL_PROGRAM_NAME " [--help | --version]\n"
     "\n"
     "Calcola le distribuzioni di un lancio di N dadi uguali con F facce: quante volte\n"
     "esce ogni somma e, per ogni valore k, quanti lanci hanno almeno un dado maggiore\n"
@@ -27,10 +28,10 @@ constexpr std::string_view usage =
     "  -h, --help       mostra questo aiuto ed esce\n"
     "  -V, --version    mostra la versione ed esce\n"
     "\n"
-    "Manuale: man tumbrilcoxast\n";
+    "Manuale: man " TUMBRIL_PROGRAM_NAME "\n";
 
 // What --version prints: the version as the build knows it, then the lane path.
-constexpr std::string_view version_line = "tumbrilcoxast " TUMBRIL_VERSION "\n";
+constexpr std::string_view version_line = TUMBRIL_PROGRAM_NAME " " TUMBRIL_VERSION "\n";
 constexpr std::string_view lane_path_label = "corsie: ";
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "core/destination.h"
 #include "core/interrupts.h"
+#include "core/line_end.h"
 #include "core/line_input.h"
 #include "core/processors.h"
+#include "core/program.h"
 #include "core/run_arrays.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
@@ -52,9 +54,11 @@ void hold_closed_standard_streams() {
 // The version in the banner is the project's own, as --version shows it.
 void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
-        " ==============================================================================\r\n"
-        "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
-        " ==============================================================================\r\n";
+        " =============================================================================="
+        TUMBRIL_LINE_END
+        "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine " TUMBRIL_LINE_END
+        " =============================================================================="
+        TUMBRIL_LINE_END;
     console.append(banner.data(), banner.size());
 }
 

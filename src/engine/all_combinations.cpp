@@ -9,8 +9,10 @@
 // With a face count so large that one round of die 1 does not fit a block (k = 1 and the
 // block is a slice of die 1's values), die 1's field is rewritten in every line as well.
 #include "all_combinations.h"
+#include "all_combinations_seam.h"
 
 #include "core/interrupts.h"
+#include "core/line_end.h"
 #include "engine/combinations.h"
 #include "engine/powers.h"
 #include "text/layouts.h"
@@ -31,7 +33,9 @@ constexpr int columns = echo::columns_per_die;
 static_assert(echo::face_width == 3 && columns == 4, "put_field writes a blank and 3 digits");
 
 // The bytes of an echo line of `dice` dice (at most a line's dice), its line end included.
-constexpr int64_t echo_line_length(int64_t dice) { return columns * dice + 2; }
+constexpr int64_t echo_line_length(int64_t dice) {
+    return columns * dice + std::ssize(core::line_end);
+}
 
 // The echo field of one die: a blank and the face right-aligned in three columns, or "***".
 void put_field(char* at, int32_t face) {
@@ -62,20 +66,21 @@ struct Enumeration {
 void echo_all_ones(int32_t dice, core::Destination& out) {
     char line[echo_line_length(echo::dice_per_line)];
     for (int i = 0; i < echo::dice_per_line; ++i) put_field(line + columns * i, 1);
-    std::memcpy(line + columns * echo::dice_per_line, "\r\n", 2);
+    char* end = line + columns * echo::dice_per_line;
+    std::memcpy(end, core::line_end.data(), core::line_end.size());
     int32_t left = dice;
     for (; left > echo::dice_per_line; left -= echo::dice_per_line) {
         out.append(line, sizeof line);
         core::check_interrupt();
     }
     out.append(line, static_cast<size_t>(columns * left));
-    out.append("\r\n", 2);
+    out.append(core::line_end.data(), core::line_end.size());
 }
 
 // The throw may have hundreds of millions of dice (of one face).
 void fill_in_slices(std::span<int32_t> dice, int32_t face) {
     core::in_slices(dice.size(), [&](size_t begin, size_t end) {
-        std::fill(dice.begin() + begin, dice.begin() + end, face);
+        std::fill(dice.data() + begin, dice.data() + end, face);
     });
 }
 
@@ -132,18 +137,19 @@ void prepare(Enumeration& e, int32_t dice, int32_t faces) {
         char* line = e.block.data() + j * e.line_length;
         for (int32_t i = 0; i < dice; ++i)
             put_field(line + columns * i, i < e.inner ? inner_faces[i] : 1);
-        std::memcpy(line + columns * dice, "\r\n", 2);
+        std::memcpy(line + columns * dice, core::line_end.data(), core::line_end.size());
         if (e.whole) odometer_step({inner_faces, static_cast<size_t>(e.inner)}, faces);
     }
     if (!e.whole) return;
     e.power.resize(static_cast<size_t>(faces) + 1);
-    for (int32_t h = 0; h <= faces; ++h) e.power[h] = power_up_to(h, e.inner, e.lines);
+    for (int32_t h = 0; h <= faces; ++h)
+        e.power[static_cast<size_t>(h)] = power_up_to(h, e.inner, e.lines);
     // Sums of k dice, one die at a time: each new die spreads every count over F sums.
     e.inner_sums.assign(1, 1);
     for (int32_t i = 0; i < e.inner; ++i) {
-        std::vector<int32_t> next(e.inner_sums.size() + faces - 1, 0);
+        std::vector<int32_t> next(e.inner_sums.size() + static_cast<size_t>(faces) - 1, 0);
         for (size_t s = 0; s < e.inner_sums.size(); ++s)
-            for (int32_t f = 0; f < faces; ++f) next[s + f] += e.inner_sums[s];
+            for (int32_t f = 0; f < faces; ++f) next[s + static_cast<size_t>(f)] += e.inner_sums[s];
         e.inner_sums.swap(next);
     }
 }
@@ -156,16 +162,17 @@ void tally_block(const Enumeration& e, HighestDieCounts& by_highest,
     int32_t* highest = by_highest.span().data();
     int32_t* sums = sum_counts.data() + (e.outer_sum + e.inner - e.dice);  // inner sum k
     if (e.whole) {
-        if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[m]);
-        for (int32_t h = m + 1; h <= e.faces; ++h)
+        if (m > 0) highest[m - 1] += static_cast<int32_t>(e.power[static_cast<size_t>(m)]);
+        for (size_t h = static_cast<size_t>(m) + 1; h <= static_cast<size_t>(e.faces); ++h)
             highest[h - 1] += static_cast<int32_t>(e.power[h] - e.power[h - 1]);
         for (size_t s = 0; s < e.inner_sums.size(); ++s) sums[s] += e.inner_sums[s];
     } else {  // one inner die: each face once
         if (m > 0) highest[m - 1] += m;
         // Up to hundreds of millions of faces: in slices, between looks at the interrupt flag.
         const auto faces = static_cast<size_t>(e.faces);
-        core::in_slices(faces - static_cast<size_t>(m), [&](size_t begin, size_t end) {
-            for (size_t h = m + begin; h < m + end; ++h) ++highest[h];
+        const auto lowest = static_cast<size_t>(m);
+        core::in_slices(faces - lowest, [&](size_t begin, size_t end) {
+            for (size_t h = lowest + begin; h < lowest + end; ++h) ++highest[h];
         });
         core::in_slices(faces, [&](size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) ++sums[s];
@@ -220,7 +227,7 @@ HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> s
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) out.append("\r\n", 2);
+        if (n == 0) out.append(core::line_end.data(), core::line_end.size());
         else echo_all_ones(n, out);
         if (n > 0) ++highest.of(1);
         ++sums[0];

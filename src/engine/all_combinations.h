@@ -17,9 +17,6 @@ namespace tumbril::engine {
 HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> sums,
                                   std::span<int32_t> dice, int32_t face_count,
                                   core::Destination& out);
-// How many dice (from die 1) run through all their combinations within one echo block; 0 when
-// not even one round of die 1 fits.
-int32_t echo_block_inner_dice(int32_t dice, int32_t faces);
 
 }  // namespace tumbril::engine
 

@@ -1,6 +1,7 @@
 // Automatic mode: batches of 10000 throws until no probability moves by more than the
 // tolerance.
 #include "core/interrupts.h"
+#include "core/line_end.h"
 #include "engine/convergence.h"
 #include "text/layouts.h"
 #include "text/render_line.h"
@@ -43,7 +44,8 @@ void write_progress_line(core::Destination& console, int32_t iteration, double a
 
 void write_limit_line(core::Destination& console) {
     static constexpr char line[] =
-        " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate\r\n";
+        " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate"
+        TUMBRIL_LINE_END;
     console.append(line, sizeof line - 1);
 }
 

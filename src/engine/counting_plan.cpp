@@ -60,7 +60,7 @@ Counting counting_for(const RunCounts& t, int32_t dice, int threads) {
 
 int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c) {
-    if (scratch.size() < static_cast<size_t>(wanted)) scratch.resize(wanted);
+    if (scratch.size() < static_cast<size_t>(wanted)) scratch.resize(static_cast<size_t>(wanted));
     const int64_t own = own_copy_entries(c);
     for (int i = 0; i < wanted; ++i) {
         ThreadScratch& s = scratch[static_cast<size_t>(i)];
@@ -123,7 +123,7 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
         if (c.where[i] == Where::own_copy) add_and_clear(home_of(c, i, t), table.counts, size);
         if (c.where[i] != Where::lane_copies) continue;
         for (int lane = 0; lane < lanes; ++lane) {
-            int32_t* copy = table.counts + lane * size;
+            int32_t* copy = table.counts + static_cast<size_t>(lane) * size;
             if (c.layout != Layout::joint) {
                 add_and_clear(home_of(c, i, t), copy, size);
                 continue;

@@ -1,6 +1,7 @@
 // Counting throws by their highest die: one increment per throw instead of one per face value
 // up to the highest, turned into at-least counts by suffix sums once per run of the loop.
 #include "highest_die_counts.h"
+#include "highest_die_counts_seam.h"
 
 #include "core/interrupts.h"
 

@@ -35,11 +35,6 @@ private:
     core::RunArray<int32_t> counts_;
 };
 
-// The conversions in place: at-least counts to counts by highest die (differences of
-// neighbours), and back (suffix sums).
-void at_least_to_highest(std::span<int32_t> counts);
-void highest_to_at_least(std::span<int32_t> counts);
-
 }  // namespace tumbril::engine
 
 #endif

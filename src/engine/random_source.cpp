@@ -4,6 +4,7 @@
 // stepped together and combined by subtraction modulo 2147483562; the 32-bit products follow
 // Schrage's decomposition, so no intermediate value leaves the signed 32-bit range.
 #include "engine/random_source.h"
+#include "engine/random_source_seam.h"
 
 #include <cmath>
 

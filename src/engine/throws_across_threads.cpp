@@ -129,7 +129,7 @@ void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
     if (c.layout == Layout::sums_only) {  // one die: the highest die is the face
         const std::span<int32_t> sums = t.sums;
         core::in_slices(sums.size(), [&](size_t begin, size_t end) {
-            std::copy(sums.begin() + begin, sums.begin() + end, t.highest.span().begin() + begin);
+            std::copy(sums.data() + begin, sums.data() + end, t.highest.span().data() + begin);
         });
     }
 }

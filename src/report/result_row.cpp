@@ -91,9 +91,8 @@ size_t format_result_row(char* out, int32_t value, int32_t count, double probabi
         std::memset(out + at::bar, 'x', static_cast<size_t>(bar));
         length = at::bar + static_cast<size_t>(bar);
     }
-    out[length] = '\r';
-    out[length + 1] = '\n';
-    return length + 2;
+    std::memcpy(out + length, core::line_end.data(), core::line_end.size());
+    return length + core::line_end.size();
 }
 
 int32_t bar_length(double probability, double smallest) {

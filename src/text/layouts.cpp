@@ -1,6 +1,8 @@
 // The program's five line layouts.
 #include "text/layouts.h"
 
+#include <cstddef>
+
 namespace tumbril::text {
 
 namespace {
@@ -17,9 +19,9 @@ constexpr LayoutElement fixed_field(int width, int digits) {
 constexpr LayoutElement skip(int positions) {
     return {ElementKind::skip, positions, 0, 1, nullptr, 0};
 }
-template <int N>
+template <size_t N>
 constexpr LayoutElement group(int repeat, const LayoutElement (&members)[N]) {
-    return {ElementKind::group, 0, 0, repeat, members, N};
+    return {ElementKind::group, 0, 0, repeat, members, static_cast<int>(N)};
 }
 
 constexpr LayoutElement prompt_elements[] = {text_field(44)};

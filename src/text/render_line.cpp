@@ -2,6 +2,7 @@
 // while values remain starts a new line at its restart group.
 #include "text/render_line.h"
 
+#include "core/line_end.h"
 #include "text/fields.h"
 
 namespace tumbril::text {
@@ -66,11 +67,11 @@ void render_lines(std::string& text, const LineLayout& layout, std::span<const F
     while (walk_elements(walk, layout.elements, first, layout.count) &&
            walk.next < values.size()) {
         // The layout is used up and values remain: this line is complete.
-        text.append("\r\n");
+        text.append(core::line_end);
         walk.pending_skip = 0;
         first = restart_index(layout);
     }
-    if (!stay_on_line) text.append("\r\n");
+    if (!stay_on_line) text.append(core::line_end);
 }
 
 void render_line(core::Destination& out, const LineLayout& layout,

@@ -4,6 +4,7 @@
 #include "core/control_groups.h"
 #include "core/file_numbers.h"
 #include "core/run_arrays.h"
+#include "core/run_arrays_seam.h"
 
 #include "fake_group_folder.h"
 

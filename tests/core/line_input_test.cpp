@@ -1,5 +1,6 @@
 // Lines of an input stream: where a line ends, and what of its end is no part of it.
 #include "core/line_input.h"
+#include "core/line_input_seam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // How many processors the program may use: the affinity mask, and control-group CPU quotas
 // read from a folder laid out as the system lays out its groups and mounts them.
 #include "core/processors.h"
+#include "core/processors_seam.h"
 
 #include "fake_group_folder.h"
 
@@ -72,10 +73,10 @@ TEST(Processors, FollowTheAffinityMask) {
     EXPECT_LE(usable_processors(), available);
     EXPECT_GE(usable_processors(), 1);
     int first = 0;
-    while (!CPU_ISSET(first, &saved)) ++first;
+    while (!CPU_ISSET(static_cast<size_t>(first), &saved)) ++first;
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(first, &one);
+    CPU_SET(static_cast<size_t>(first), &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     EXPECT_EQ(usable_processors(), 1);
     ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);

@@ -1,6 +1,7 @@
 // The text of the progress line: the whole percent done and the time left at the pace so far,
 // in seconds, minutes or hours. What reaches the terminal, and when, is the terminal suite's.
 #include "core/progress_line.h"
+#include "core/progress_line_seam.h"
 
 #include <gtest/gtest.h>
 

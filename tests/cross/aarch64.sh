@@ -8,9 +8,10 @@ set -eu
 cd "$(dirname "$0")/../.."
 cmake --preset cross-aarch64
 cmake --build --preset cross-aarch64
-if ./build-aarch64/tumbrilcoxast --version >/dev/null 2>&1; then
+program=./$(cmake -DPRESET=cross-aarch64 -P cmake/preset_folders.cmake)/tumbrilcoxast
+if "$program" --version >/dev/null 2>&1; then
   ctest --preset cross-aarch64
-elif qemu-aarch64-static ./build-aarch64/tumbrilcoxast --version >/dev/null 2>&1; then
+elif qemu-aarch64-static "$program" --version >/dev/null 2>&1; then
   echo "aarch64 programs do not start here (no binfmt handler): the unit tests alone, under qemu-aarch64-static"
   ctest --preset cross-aarch64 -L 'unit|threads'
 else

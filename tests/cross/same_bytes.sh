@@ -26,13 +26,16 @@ run_in() {
 }
 
 here=$(pwd)
+# Each build's folder, as the presets name it.
+program_of() { echo "$here/$(cmake -DPRESET="$1" -P cmake/preset_folders.cmake)/tumbrilcoxast"; }
+x86_64=$(program_of program) aarch64=$(program_of cross-aarch64) s390x=$(program_of cross-s390x)
 runs=0 failed=0
 while read -r name answers; do
   case $name in ''|'#'*) continue ;; esac
   runs=$((runs + 1))
-  run_in "$scratch/$name/x86-64" "$answers" "$here/build-run/tumbrilcoxast" &
-  run_in "$scratch/$name/aarch64" "$answers" qemu-aarch64-static "$here/build-aarch64/tumbrilcoxast" &
-  run_in "$scratch/$name/s390x" "$answers" qemu-s390x-static "$here/build-s390x/tumbrilcoxast" &
+  run_in "$scratch/$name/x86-64" "$answers" "$x86_64" &
+  run_in "$scratch/$name/aarch64" "$answers" qemu-aarch64-static "$aarch64" &
+  run_in "$scratch/$name/s390x" "$answers" qemu-s390x-static "$s390x" &
   wait
   for build in aarch64 s390x; do
     for file in console.txt errors.txt status.txt results.txt sum_results.txt; do

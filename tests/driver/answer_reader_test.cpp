@@ -1,6 +1,8 @@
 // The free-form integer reader: what one reply gives, and how lines of input are taken.
 #include "driver/console_answers.h"
+#include "driver/console_answers_seam.h"
 #include "driver/parse_int32.h"
+#include "core/line_input_seam.h"
 
 #include <gtest/gtest.h>
 

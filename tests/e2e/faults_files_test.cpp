@@ -147,7 +147,7 @@ TEST_P(ResultsFileCreation, AtSumResultsTxtLeavesTheFirstHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, ResultsFileCreation, testing::ValuesIn(creation_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A folder the program may not write in: 9, and no file at all. Root passes every permission
 // check unless it gives up the power to override them.
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(InTheRows, FileSizeLimit, testing::Values(
                   at_least_header},
     SizeLimitCase{640, 20, "results.txt", sum_header + six_rows(false),
                   first_lines(at_least_header + six_rows(true), 6)}),
-    [](const auto& info) { return "Limit" + std::to_string(info.param.limit); });
+    [](const auto& test) { return "Limit" + std::to_string(test.param.limit); });
 
 // Standard output that takes nothing: 38 on the console's unit, before any file exists.
 struct ConsoleCase {
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailingConsole, testing::Values(
     }},
     ConsoleCase{"PipeClosedByTheReader", [](RunOptions& o, int&) { o.close_stdout_reader = true; }},
     ConsoleCase{"ClosedDescriptor", [](RunOptions& o, int&) { o.close_standard_output = true; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Standard output a pipe in non-blocking mode, shared with a reader that comes late: a write
 // the pipe cannot take yet waits for room, it is no failure. Every line of the echo of 7d6

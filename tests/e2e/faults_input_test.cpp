@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
               failed_at(systematic_dialogue, 24, end_of_file)},
     InputCase{"WithinTheRandomNumberReply", "0\nab",
               failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Answers that give no integer: a syntax error (59) or a value that is no integer in range
 // (64), at each kind of question.
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(UnreadableAnswers, InputFaults, testing::Values(
               failed_at(to_throws, 64, conversion_error)},
     InputCase{"NegativeRealBeyondTheDoubleRangeAtDice", "1\n-1D999\n",
               failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Long lines, NUL bytes, bytes above 0x7F and carriage returns where no line ends.
 INSTANTIATE_TEST_SUITE_P(OddBytes, InputFaults, testing::Values(
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(OddBytes, InputFaults, testing::Values(
     InputCase{"LoneCrsAreNoLineEnds", "1\r1\r2\r",
               failed_at(banner + mode_prompt, 59, syntax_error)},
     InputCase{"CrWithoutLfAtTheEnd", "1\n1\n2\r", one_die_two_faces_run}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Standard input that is not a pipe with answers in it.
 ProgramRun run_with_stdin(const TempDir& dir, int fd) {

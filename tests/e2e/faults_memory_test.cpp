@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
     LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
     LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
     LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A limit on the process's own control group bounds the arrays as the address space does: the
 // 400 MB of counts of 10^8 faces are beyond a group of 256 MB, though the machine has them.
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
              statistical_dialogue},
     // The most faces there can be.
     SizeCase{"CountsOf2147483647Faces", "1\n2\n2147483647\n", systematic_dialogue}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // One element below 2^32 bytes is allocated when the memory is there (41 when it is not); the
 // next array, of 8-byte elements, then reaches 2^32 and ends the run with 179.

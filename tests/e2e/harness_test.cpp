@@ -58,6 +58,6 @@ TEST_P(HarnessTimeout, KillsTheChildAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, HarnessTimeout, testing::ValuesIn(hanging_children),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

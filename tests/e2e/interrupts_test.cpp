@@ -181,9 +181,9 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.moment.name) + "_" +
-                                                info.param.interrupt.event;
+                         [](const auto& test) {
+                             std::string name = std::string(test.param.moment.name) + "_" +
+                                                test.param.interrupt.event;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;
@@ -209,7 +209,7 @@ TEST_P(Termination, EndsBySignalWithOnlyWholeLinesAndNoReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Termination, testing::ValuesIn(moments),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // SIGTERM while the rows of sum_results.txt go out: three throws of 3 * 10^6 dice with two
 // faces leave the first 1.5 million sums without a case. Whatever the moment, the file keeps
@@ -322,7 +322,7 @@ TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
 INSTANTIATE_TEST_SUITE_P(Termination, RowsInTheBuffer,
                          testing::Values(BufferedRowsCase{"NoLimit", 0},
                                          BufferedRowsCase{"FileSizeLimitWithinThem", 300000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // SIGTERM inherited as ignored stays ignored: the run goes on to a later interrupt.
 TEST(Termination, InheritedAsIgnoredStaysIgnored) {
@@ -683,7 +683,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, InterruptWhileWriting,
                                          LateReader{"FiveMiBThenAllAtOnce",
                                                     &in_the_echo_of_one_combination, 5 << 20,
                                                     65536, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
 TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {

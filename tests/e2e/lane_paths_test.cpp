@@ -3,6 +3,7 @@
 // A name the processor has no path for falls back to its best one, so every name runs here;
 // on x86-64 the AVX-512 kernels run as well, over their emulation, in a test build of the
 // program that has them as one more path. --version names the lane path a run takes.
+#include "core/program.h"
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +144,4 @@ TEST(LanePaths, VersionNamesThePathARunTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),
-                         [](const testing::TestParamInfo<Shape>& info) { return info.param.what; });
+                         [](const testing::TestParamInfo<Shape>& test) { return test.param.what; });

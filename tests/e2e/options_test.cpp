@@ -23,8 +23,10 @@ ProgramRun run_with(std::vector<std::string> arguments, const std::string& input
 }
 
 bool only_ascii_with_line_feeds(const std::string& text) {
-    for (unsigned char c : text)
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '\r' || (c < 0x20 && c != '\n') || c > 0x7E) return false;
+    }
     return !text.empty() && text.back() == '\n';
 }
 

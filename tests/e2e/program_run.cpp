@@ -110,7 +110,7 @@ bool refuse_threads() {
     if (o.one_processor) {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(one_usable_processor(), &one);
+        CPU_SET(static_cast<size_t>(one_usable_processor()), &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
     }
     if (o.signal_process_group) setpgid(0, 0);
@@ -140,7 +140,7 @@ int one_usable_processor() {
     cpu_set_t usable;
     if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
     int first = 0;
-    while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &usable)) ++first;
+    while (first < CPU_SETSIZE - 1 && !CPU_ISSET(static_cast<size_t>(first), &usable)) ++first;
     return first;
 }
 

@@ -5,6 +5,8 @@
 #ifndef TUMBRIL_TESTS_PROGRAM_TEXTS_H
 #define TUMBRIL_TESTS_PROGRAM_TEXTS_H
 
+#include "core/program.h"
+
 #include <csignal>
 #include <string>
 
@@ -12,7 +14,7 @@
 
 inline const std::string banner =
     " ==============================================================================\r\n"
-    "                  Tumbrilcoxast v1.0 by Merrowfaldine \r\n"
+    "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
     " ==============================================================================\r\n";
 inline const std::string mode_prompt = "               Modo (stat = 0, sist = 1) >> ";
 inline const std::string random_prompt = "                  Dimmi un numero a caso >> ";

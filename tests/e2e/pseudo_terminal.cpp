@@ -52,7 +52,7 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
     if (o.one_processor) {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(one_usable_processor(), &one);
+        CPU_SET(static_cast<size_t>(one_usable_processor()), &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
     }
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);

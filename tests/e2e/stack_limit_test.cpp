@@ -33,7 +33,8 @@ const LimitedRun limited_runs[] = {
 // start: the calling thread's share alone took some 20 KiB on the process's own stack.
 long small_stack_limit() {
     long environment = 0;
-    for (char** e = environ; *e != nullptr; ++e) environment += std::strlen(*e) + 1 + 8;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment += static_cast<long>(std::strlen(*e)) + 1 + 8;
     return 20480 + environment;
 }
 
@@ -70,6 +71,6 @@ TEST_P(StackLimit, GivesTheSameBytesAsWithout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StackLimit, testing::ValuesIn(limited_runs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

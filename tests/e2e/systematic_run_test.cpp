@@ -65,7 +65,7 @@ TEST_P(SystematicFiles, MatchFixturesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(KnownDistributions, SystematicFiles,
                          ::testing::Values(SystematicCase{"1d6", 1, 6}, SystematicCase{"2d6", 2, 6},
                                            SystematicCase{"2d4", 2, 4}),
-                         [](const auto& info) { return std::string("dice") + info.param.name; });
+                         [](const auto& test) { return std::string("dice") + test.param.name; });
 
 TEST(SystematicRun, TwoDiceWithThreeFacesEchoInOrder) {
     TempDir dir;

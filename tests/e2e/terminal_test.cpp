@@ -295,7 +295,8 @@ TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
     std::vector<std::string> lines = terminal.screen();
     EXPECT_FALSE(holds_progress_text(lines));
     ASSERT_GE(lines.size(), dialogue.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + dialogue.size()), dialogue);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ssize(dialogue)),
+              dialogue);
     // The key's echo ^C lands on the progress line and goes with it, or anywhere around the
     // report (see above).
     std::string rest;
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal, testing::Values(
     StreamsCase{"BothAtTheTerminal", true, true, true},
     StreamsCase{"OutputPiped", false, true, true},
     StreamsCase{"ErrorsPiped", true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
 // progress line among them. 10000 dice of 20 faces settle after 2.3 s here on one processor in

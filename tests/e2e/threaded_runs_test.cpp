@@ -135,7 +135,7 @@ TEST_P(ThreadedRuns, GiveTheReleaseBuildsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRuns, ThreadedRuns, testing::ValuesIn(whole_runs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Ten billion reals, cut short by Ctrl+C while the threads throw: the report and end of the
 // interrupt, the answers on the console, the files with their header lines alone.

@@ -3,6 +3,7 @@
 // tally_throw.
 #include "engine_fixture.h"
 #include "all_combinations.h"
+#include "all_combinations_seam.h"
 #include "engine/powers.h"
 #include "engine/combinations.h"
 #include "highest_die_counts.h"

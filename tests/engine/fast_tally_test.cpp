@@ -5,6 +5,7 @@
 #include "all_combinations.h"
 #include "engine/combinations.h"
 #include "highest_die_counts.h"
+#include "highest_die_counts_seam.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
 #include "random_states.h"
@@ -86,7 +87,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
             const int32_t f = face_choices[random() % 7];
             // The literal at-least tally costs F per throw: fewer throws for many faces.
             const int32_t most = f > 1000 ? 300 : 20000;
-            const auto throws = static_cast<int32_t>(c < 20 ? c : random() % most);
+            const auto throws = static_cast<int32_t>(
+                c < 20 ? static_cast<uint64_t>(c) : random() % static_cast<uint64_t>(most));
             EngineFixture fast(Mode::statistical, n, f, source);
             EngineFixture plain(Mode::statistical, n, f, source);
             run_trials_on_path(fast.run, throws, *lane_path);
@@ -159,7 +161,7 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
         fast.run.random_trials(by_highest, throws, *lane_path);
         RandomSource single = before;
         std::vector<int32_t> highest(throws), sum(throws);
-        for (int i = 0; i < throws; ++i) {
+        for (size_t i = 0; i < highest.size(); ++i) {
             const int32_t a = face_from_uniform(next_uniform(single), faces);
             const int32_t b = face_from_uniform(next_uniform(single), faces);
             highest[i] = std::max(a, b) - 1, sum[i] = a + b - 2;
@@ -167,7 +169,7 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
                 ASSERT_EQ(a, (1 << 24) + 1);
             }
         }
-        for (int i = 0; i < throws; ++i) {
+        for (size_t i = 0; i < highest.size(); ++i) {
             EXPECT_EQ(by_highest.span()[static_cast<size_t>(highest[i])],
                       std::ranges::count(highest, highest[i]));
             EXPECT_EQ(fast.tallies().sum_counts[static_cast<size_t>(sum[i])],

@@ -296,7 +296,8 @@ TEST(FusedFaceMap, DISABLED_SearchForPairs) {
     for (int64_t i = 0; i < 100000000 && found < 6; ++i) {
         const int j = 24 + static_cast<int>(random() % 7);  // 2^24 .. 2^30
         const int64_t low = int64_t{1} << j, high = (int64_t{1} << 31) - 1;
-        const auto f = static_cast<int32_t>(low + 1 + static_cast<int64_t>(random() % (high - low)));
+        const auto f = static_cast<int32_t>(
+            low + 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(high - low)));
         const auto aim = static_cast<int64_t>(std::ldexp(1.0, j) / (uniform_scale * f));
         for (int64_t z = aim - 1; z <= aim + 1; ++z) {
             if (z < 1 || z > 2147483562) continue;

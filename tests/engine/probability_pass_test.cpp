@@ -38,14 +38,17 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const LanePath* path : available_paths()) {
         const char* name = lane_path_name(*path);
-        for (size_t size : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1001}) {
+        for (size_t size :
+             std::initializer_list<size_t>{0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1001}) {
             for (int32_t t : {1, 3, 2000, 49999, 2147483647, 0, -5}) {
                 std::vector<int32_t> counts(size);
                 std::vector<double> previous(size), plain(size), fast(size, -1.0);
                 for (size_t i = 0; i < size; ++i) {
                     counts[i] = static_cast<int32_t>(random() % 3000);
                     const uint64_t kind = random() % 8;
-                    previous[i] = kind == 0 ? nan : kind == 1 ? 0.0 : 0.001 * (random() % 1000);
+                    previous[i] = kind == 0   ? nan
+                                  : kind == 1 ? 0.0
+                                              : 0.001 * static_cast<double>(random() % 1000);
                 }
                 double largest = 0.0;
                 for (size_t i = 0; i < size; ++i) {
@@ -102,8 +105,10 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                 // The throws of the window, the same in both.
                 for (int64_t throw_number = fast_state.window.first;
                      throw_number <= fast_state.window.last; ++throw_number) {
-                    const auto a = static_cast<int32_t>(random() % faces) + 1;
-                    const auto b = static_cast<int32_t>(random() % faces) + 1;
+                    const auto a =
+                        static_cast<int32_t>(random() % static_cast<uint64_t>(faces)) + 1;
+                    const auto b =
+                        static_cast<int32_t>(random() % static_cast<uint64_t>(faces)) + 1;
                     const int32_t dice[] = {a, b};
                     tally_throw(fast.tallies, dice);
                     tally_throw(plain.tallies, dice);
@@ -163,9 +168,9 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
     std::mt19937_64 random(9);
     for (int32_t& c : one.tallies.sum_counts.span()) c = static_cast<int32_t>(random() % 50);
     for (int32_t& c : one.tallies.at_least_counts.span()) c = static_cast<int32_t>(random() % 50);
-    for (double& p : one.tallies.previous_sum_probabilities.span()) p = 1e-6 * (random() % 1000);
+    for (double& p : one.tallies.previous_sum_probabilities.span()) p = 1e-6 * static_cast<double>(random() % 1000);
     for (double& p : one.tallies.previous_at_least_probabilities.span())
-        p = 1e-6 * (random() % 1000);
+        p = 1e-6 * static_cast<double>(random() % 1000);
     // The largest change of the sums in the first share, of the at-least table in the last.
     one.tallies.sum_counts[3] = 99999;
     one.tallies.at_least_counts[one.tallies.at_least_counts.size() - 2] = 88888;

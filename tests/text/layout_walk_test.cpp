@@ -38,13 +38,13 @@ constexpr LayoutElement integer(int width, int repeat = 1) {
     return {ElementKind::integer, width, 0, repeat, nullptr, 0};
 }
 constexpr LayoutElement skip(int n) { return {ElementKind::skip, n, 0, 1, nullptr, 0}; }
-template <int N>
+template <size_t N>
 constexpr LayoutElement group(int repeat, const LayoutElement (&members)[N]) {
-    return {ElementKind::group, 0, 0, repeat, members, N};
+    return {ElementKind::group, 0, 0, repeat, members, static_cast<int>(N)};
 }
-template <int N>
+template <size_t N>
 constexpr LineLayout layout_of(const LayoutElement (&elements)[N]) {
-    return {elements, N};
+    return {elements, static_cast<int>(N)};
 }
 
 // ---- The program's layouts ----------------------------------------------------------------

@@ -63,9 +63,10 @@ TUMBRIL_LANES_INLINE Reals add(Reals a, Reals b) { return _mm512_add_pd(a, b); }
 TUMBRIL_LANES_INLINE Reals sub(Reals a, Reals b) { return _mm512_sub_pd(a, b); }
 TUMBRIL_LANES_INLINE Reals mul(Reals a, Reals b) { return _mm512_mul_pd(a, b); }
 TUMBRIL_LANES_INLINE Reals larger(Reals a, Reals b) { return _mm512_max_pd(a, b); }
-TUMBRIL_LANES_INLINE Reals floor_of(Reals x) {
-    return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-}
+// The rounding of a round scale towards minus infinity (only the inexact flag, which nothing
+// reads, may differ), through a function that every build of the header defines: the round
+// scale's macro of the unoptimised builds passes its mask with a change of sign.
+TUMBRIL_LANES_INLINE Reals floor_of(Reals x) { return _mm512_floor_pd(x); }
 // `value` where d is not below zero (+0.0 included), else zero: a compare into a mask.
 TUMBRIL_LANES_INLINE Reals where_not_negative(Reals d, Reals value, Reals zero) {
     const __mmask8 not_negative = _mm512_cmp_pd_mask(d, zero, _CMP_GE_OQ);

@@ -24,12 +24,12 @@ typedef simde__mmask8 __mmask8;
 namespace tumbril::engine::emulated {
 
 // The lanes of a vector as plain values and back.
-template <typename Value, int Count, typename Vector>
+template <typename Value, size_t Count, typename Vector>
 inline void unpack(const Vector& v, Value (&out)[Count]) {
     static_assert(sizeof(Vector) == sizeof(out));
     std::memcpy(out, &v, sizeof(out));
 }
-template <typename Vector, typename Value, int Count>
+template <typename Vector, typename Value, size_t Count>
 inline Vector pack(const Value (&in)[Count]) {
     static_assert(sizeof(Vector) == sizeof(in));
     Vector v;
@@ -85,10 +85,13 @@ inline simde__m512d roundscale_pd(simde__m512d a) {
 #undef _mm512_cvttpd_epi64
 #undef _mm512_cvtepi32_pd
 #undef _mm512_roundscale_pd
+#undef _mm512_floor_pd
 #define _mm512_cvttpd_epi32(a) ::tumbril::engine::emulated::cvttpd_epi32(a)
 #define _mm512_cvttpd_epi64(a) ::tumbril::engine::emulated::cvttpd_epi64(a)
 #define _mm512_cvtepi32_pd(a) ::tumbril::engine::emulated::cvtepi32_pd(a)
 #define _mm512_roundscale_pd(a, immediate) \
     ::tumbril::engine::emulated::roundscale_pd<(immediate)>(a)
+#define _mm512_floor_pd(a) \
+    ::tumbril::engine::emulated::roundscale_pd<SIMDE_MM_FROUND_TO_NEG_INF>(a)
 
 #endif

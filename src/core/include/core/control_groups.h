@@ -19,8 +19,6 @@ struct ControlGroup {
 std::vector<ControlGroup> parse_control_groups(std::string_view text);
 // Whether the comma-separated list `controllers` names `controller`.
 bool names_controller(std::string_view controllers, std::string_view controller);
-// `path`, then each path above it, ending with "/" ("/a/b", "/a", "/").
-std::vector<std::string> path_and_parents(std::string path);
 
 // The folders of `group` and of the groups above it, nearest first, under the first mount of
 // its hierarchy in `mounts` (lines as in /proc/self/mountinfo): cgroup2 for a v2 group, a cgroup

@@ -19,8 +19,6 @@ struct LineReader {
     int error = 0;         // errno of a failed read
     MemoryBudget* budget = nullptr;  // a line beyond it ends with failure 41
 };
-// The bytes as the whole input.
-LineReader line_reader_over(std::string_view bytes);
 // Next line without its LF (and a CR before it, or at the very end of input). Returns false at
 // the end of input, or on a read error (then `error` is set).
 bool read_line(LineReader& in, std::string& line);

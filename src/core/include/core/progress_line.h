@@ -30,11 +30,6 @@ struct ProgressText {
     size_t size;
     std::string_view view() const { return {bytes, size}; }
 };
-// The text for `share` (0 to 1) of the throws done after `elapsed_seconds`: the whole percent
-// done, in four columns, and, once some share is done, the time left at the same pace, such
-// as "  37% dei lanci, 12 s alla fine", "   5% dei lanci, 3 min 05 s alla fine" or
-// "   1% dei lanci, 2 h 05 min alla fine".
-ProgressText progress_line_text(double share, double elapsed_seconds);
 
 // Starts the clock of a run whose share done the main thread will report. The line is on
 // only when standard error is a terminal.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <utility>
 
 namespace tumbril::core {
@@ -23,21 +22,6 @@ struct MemoryBudget {
 };
 // A budget that never refuses (tests, benchmarks).
 inline MemoryBudget unlimited_memory_budget() { return {~uint64_t{0}, 0}; }
-// What bounds the memory of a process, in bytes (~0 for no bound).
-struct MemoryLimits {
-    uint64_t address_space_left;  // its address-space limit less what it has mapped
-    uint64_t system_available;    // what the system has available for new work
-    uint64_t group_left;          // what its control groups leave it
-};
-// What a process under `limits` may use in all: the least of them, less a margin kept for the
-// program itself.
-uint64_t memory_allowance(const MemoryLimits& limits);
-// The system's available memory as /proc/meminfo's text `meminfo` shows it; ~0 when it does
-// not say.
-uint64_t system_memory_available(std::string_view meminfo);
-// The same allowance for this process, whose control groups leave it `group_left` bytes: its
-// own address space and the system's /proc/meminfo are read.
-uint64_t memory_allowance(uint64_t group_left);
 // Whether `bytes` more fit in the budget; the first call measures the allowance, with the
 // control groups of this process.
 bool memory_within_reach(MemoryBudget& budget, uint64_t bytes);

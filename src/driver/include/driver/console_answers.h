@@ -12,11 +12,6 @@
 
 namespace tumbril::driver {
 
-// One integer answer from `in`, starting at a new line and passing over lines of blanks;
-// counts the lines it consumed. The outcome is never `blank`; at the end of input it is
-// failure 24, on a read error 39.
-AnswerOutcome read_answer(core::LineReader& in, size_t& lines_consumed);
-
 // The dialogue's forms. Each shows the console's output first, since the prompt must be on
 // the screen before the program waits, and ends the program with its report on a failure
 // (24, 39, 59, 64). read_integer_answer returns whether the reply stored a value (a null

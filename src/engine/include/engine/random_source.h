@@ -63,8 +63,6 @@ struct RandomSource {
 void seed(RandomSource& source, uint32_t first, uint32_t second);
 // One step: the next real, strictly between 0 and 1.
 double next_uniform(RandomSource& source);
-// Two steps at once: the same two reals and the same final state as two next_uniform calls.
-std::pair<double, double> next_uniform_pair(RandomSource& source);
 // The face 1 .. F for a real u, with `faces` = F as a double: floor(u * F + 1), never fused.
 int32_t face_from_uniform(double u, double faces);
 // Whether floor(u * F) + 1 is that face for every real u the source yields. The addition of

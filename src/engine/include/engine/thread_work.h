@@ -38,12 +38,15 @@ inline constexpr int64_t pieces_per_thread = 32;
 inline constexpr int32_t lane_copy_limit = 256;
 // The table by (highest die, sum) may take the room of both: 10d6 has 6 x 51 entries.
 inline constexpr int64_t joint_table_limit = 2 * lane_copy_limit;
-// Larger tables get one copy per thread up to this many entries (1 MiB); beyond it, threads
-// count into the run's tables with atomic increments.
-inline constexpr int64_t own_copy_limit = int64_t{1} << 18;
-// Tables of more entries than this, both together, lie beyond the caches: the throws into
+// The most entries (of 4 bytes: 1 MiB) that tables of counts may have and still stay within
+// the caches while a run counts into them.
+inline constexpr int64_t cached_table_entries = int64_t{1} << 18;
+// Larger tables get one copy per thread up to that many entries; beyond it, threads count into
+// the run's tables with atomic increments.
+inline constexpr int64_t own_copy_limit = cached_table_entries;
+// Tables of more entries than that, both together, lie beyond the caches: the throws into
 // them wait for memory at every count and look at the interrupt flag more often.
-inline constexpr size_t entries_within_caches = size_t{1} << 18;
+inline constexpr size_t entries_within_caches = size_t{cached_table_entries};
 
 // How a run spreads its work over threads: at most `limit`, and a thread only for as much work
 // as pays for one (tests lower the thresholds, so that small runs use every thread).
