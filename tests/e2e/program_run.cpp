@@ -107,12 +107,7 @@ bool refuse_threads() {
     }
     if (o.without_permission_override && !drop_permission_override()) _exit(126);
     for (const std::string& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
-    if (o.one_processor) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(static_cast<size_t>(one_usable_processor()), &one);
-        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
-    }
+    if (o.one_processor && !pin_to_one_usable_processor()) _exit(125);
     if (o.signal_process_group) setpgid(0, 0);
     if (o.close_standard_input) close(0);
     if (o.close_standard_output) close(1);
@@ -142,6 +137,13 @@ int one_usable_processor() {
     int first = 0;
     while (first < CPU_SETSIZE - 1 && !CPU_ISSET(static_cast<size_t>(first), &usable)) ++first;
     return first;
+}
+
+bool pin_to_one_usable_processor() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<size_t>(one_usable_processor()), &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
 bool under_emulation() {

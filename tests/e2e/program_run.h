@@ -81,6 +81,9 @@ bool permissions_can_be_enforced();
 // run whose length must not depend on how many there are.
 int one_usable_processor();
 
+// Binds the calling process to one_usable_processor(); false when the system refuses.
+bool pin_to_one_usable_processor();
+
 // The path of the program under test.
 const char* program_path();
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -49,12 +48,7 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
     dup2(o.errors_on_terminal ? terminal : err_write, 2);
     close(terminal);
     for (const std::string& entry : o.environment) putenv(const_cast<char*>(entry.c_str()));
-    if (o.one_processor) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(static_cast<size_t>(one_usable_processor()), &one);
-        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(125);
-    }
+    if (o.one_processor && !pin_to_one_usable_processor()) _exit(125);
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
