@@ -1,14 +1,14 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
-#include "engine_fixture.h"
 #include "all_combinations.h"
 #include "engine/combinations.h"
+#include "engine_fixture.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
-#include "throw_extremes.h"
 #include "report/render_result_row.h"
 #include "report/result_row.h"
 #include "report/results_files.h"
+#include "throw_extremes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // The generator alone, per face: single step against the lanes.
 #include "all_combinations.h"
 #include "engine/combinations.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
 #include "engine/jump_ahead.h"
+#include "engine/lane_path.h"
+#include "highest_die_counts.h"
 #include "lanes/face_stream.h"
 #include "lanes/lanes.h"
-#include "engine/lane_path.h"
+#include "random_trials.h"
+#include "throw_extremes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +70,7 @@ void throw_extremes(benchmark::State& state, const LanePath& lane_path) {
 
 const bool extremes_registered = [] {
     for (const LanePath* lane_path : lane_paths())
-        benchmark::RegisterBenchmark(
-            ("extremes/lane_path_" + std::string(lane_path->name)).c_str(), throw_extremes,
-            std::cref(*lane_path));
+        benchmark::RegisterBenchmark(("extremes/lane_path_" + std::string(lane_path->name)).c_str(),
+                                     throw_extremes, std::cref(*lane_path));
     return true;
 }();

@@ -1,7 +1,7 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
-#include "engine_fixture.h"
 #include "all_combinations.h"
 #include "engine/combinations.h"
+#include "engine_fixture.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
@@ -60,9 +60,8 @@ BENCHMARK(literal_loop)->Name("throws/literal")->Apply(shapes);
 // One benchmark for every path of the table.
 const bool lanes_registered = [] {
     for (const LanePath* lane_path : lane_paths())
-        benchmark::RegisterBenchmark(
-            ("throws/lane_path_" + std::string(lane_path->name)).c_str(), lanes,
-            std::cref(*lane_path))
+        benchmark::RegisterBenchmark(("throws/lane_path_" + std::string(lane_path->name)).c_str(),
+                                     lanes, std::cref(*lane_path))
             ->Apply(shapes);
     return true;
 }();

@@ -1,10 +1,10 @@
 // The answer reader as a function from input bytes to an outcome, with its invariants checked
 // on every input: a value, an unchanged variable or one of the reader's failure numbers; no
 // more lines consumed than the input has; and an outcome that depends only on those lines.
+#include "core/line_input_seam.h"
 #include "driver/console_answers.h"
 #include "driver/console_answers_seam.h"
 #include "driver/parse_int32.h"
-#include "core/line_input_seam.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // The child hands its coverage counters back before it ends, so the fuzzer still sees which
 // paths the run took. Checked: the run ends normally or with a catalogue number and its
 // report, and every results file left behind is well formed.
+#include "core/line_input_seam.h"
 #include "driver/console_answers.h"
 #include "driver/parse_int32.h"
 #include "driver/run.h"
 #include "program_texts.h"
-#include "core/line_input_seam.h"
 
 #include <csignal>
 #include <cstdint>
@@ -151,8 +151,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(pattern) == nullptr) std::abort();
     scratch_directory = pattern;
     if (counters == nullptr) std::abort();
-    void* shared = mmap(nullptr, counter_count, PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) std::abort();
     shared_counters = static_cast<uint8_t*>(shared);
     signal(SIGPIPE, SIG_IGN);

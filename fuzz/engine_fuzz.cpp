@@ -24,10 +24,10 @@ namespace {
 
 // Bounds that keep every input within milliseconds: the literal loop costs dice + highest die
 // steps a throw, and the sum table grows with dice x faces.
-constexpr int dice_bits = 19;        // up to 2^19 dice: few throws of many dice split their dice
-constexpr int face_bits = 20;        // up to 2^20 faces: sum tables beyond a thread's own copy
-constexpr int throw_bits = 13;       // up to 8191 throws a run: 16 lanes on 32 pieces a thread
-constexpr int threshold_bits = 21;   // the program's own threshold is 2^21 reals
+constexpr int dice_bits = 19;       // up to 2^19 dice: few throws of many dice split their dice
+constexpr int face_bits = 20;       // up to 2^20 faces: sum tables beyond a thread's own copy
+constexpr int throw_bits = 13;      // up to 8191 throws a run: 16 lanes on 32 pieces a thread
+constexpr int threshold_bits = 21;  // the program's own threshold is 2^21 reals
 constexpr int64_t most_sums = int64_t{1} << 19;
 constexpr int64_t most_steps = int64_t{1} << 20;  // the literal loop's steps in one run
 constexpr int most_threads = 8;
@@ -67,18 +67,18 @@ Case read_case(const uint8_t* data, size_t size) {
     c.threads = 1 + static_cast<int>(in.next(1) % most_threads);
     c.dice = static_cast<int32_t>(in.scaled(dice_bits));
     c.faces = 1 + static_cast<int32_t>(in.scaled(face_bits));
-    c.faces = static_cast<int32_t>(
-        std::min<int64_t>(c.faces, 1 + (most_sums - 1) / std::max(c.dice, 1)));
+    c.faces =
+        static_cast<int32_t>(std::min<int64_t>(c.faces, 1 + (most_sums - 1) / std::max(c.dice, 1)));
     for (int64_t& throws : c.throws)
-        throws = std::min<int64_t>(in.scaled(throw_bits),
-                                   most_steps / (int64_t{c.dice} + c.faces));
+        throws = std::min<int64_t>(in.scaled(throw_bits), most_steps / (int64_t{c.dice} + c.faces));
     c.seed_first = in.next(4);
     c.seed_second = in.next(4);
     // Every thread of the limit starts for each run that has a real for each of them.
     int64_t least_reals = 0;
     for (int64_t throws : c.throws)
         if (throws * c.dice > 0)
-            least_reals = least_reals == 0 ? throws * c.dice : std::min(least_reals, throws * c.dice);
+            least_reals =
+                least_reals == 0 ? throws * c.dice : std::min(least_reals, throws * c.dice);
     c.reals_per_thread = std::clamp<int64_t>(1 + in.scaled(threshold_bits), 1,
                                              std::max<int64_t>(1, least_reals / c.threads));
     const uint32_t budget = in.next(1);
@@ -140,8 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t run = 0; run < windows.size(); ++run) {
             fast.run.trials(windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
-            std::fprintf(stderr, "engine_fuzz: run %zu on the %s lanes differs from the literal "
-                                 "loop: %s\n", run + 1, lane_path->name, describe(c).c_str());
+            std::fprintf(stderr,
+                         "engine_fuzz: run %zu on the %s lanes differs from the literal "
+                         "loop: %s\n",
+                         run + 1, lane_path->name, describe(c).c_str());
             std::abort();
         }
     }

@@ -67,7 +67,10 @@ bool is_standard_stream(int fd) { return fd >= 0 && fd <= 2; }
 // ---- Making and closing ---------------------------------------------------------------------
 
 Destination::Destination(int fd, int unit, std::string name, bool whole_lines, bool interactive)
-    : fd_(fd), unit_(unit), name_(std::move(name)), whole_lines_(whole_lines),
+    : fd_(fd),
+      unit_(unit),
+      name_(std::move(name)),
+      whole_lines_(whole_lines),
       interactive_(interactive) {
     register_open_destination(*this);
 }
@@ -112,8 +115,8 @@ void Destination::ensure_buffer() {
 void Destination::mark_written(const char* bytes, size_t count) {
     const void* last_newline = memrchr(bytes, '\n', count);
     if (last_newline != nullptr)
-        complete_ = written_ + 1 +
-                    static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
+        complete_ =
+            written_ + 1 + static_cast<uint64_t>(static_cast<const char*>(last_newline) - bytes);
     written_ += count;
 }
 
@@ -127,8 +130,8 @@ void Destination::mark_sent(size_t count) {
 // A results file keeps only whole lines: a line cut short by a failure is taken back.
 void Destination::drop_incomplete_line() {
     struct stat info;
-    if (whole_lines_ && complete_ < written_ && fstat(fd_, &info) == 0 &&
-        S_ISREG(info.st_mode) && ftruncate(fd_, static_cast<off_t>(complete_)) == 0)
+    if (whole_lines_ && complete_ < written_ && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
+        ftruncate(fd_, static_cast<off_t>(complete_)) == 0)
         written_ = complete_;
     sent_ = used_ = 0;  // what could not be written is gone; do not try it again
 }

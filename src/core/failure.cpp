@@ -101,8 +101,8 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     text += " (" + std::to_string(failure_number(failure)) + "): ";
     fill_message(text, failure_message(failure), unit, file);
     text += line_end;
-    text += "Image              PC        Routine            Line        Source             "
-            TUMBRIL_LINE_END;
+    text +=
+        "Image              PC        Routine            Line        Source             " TUMBRIL_LINE_END;
     return text;
 }
 

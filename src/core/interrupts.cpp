@@ -61,8 +61,7 @@ constexpr InterruptSignal interrupt_signals[] = {
 // ignored so that the terminal's keys reach the foreground alone.
 bool stays_ignored(const InterruptSignal& s) {
     struct sigaction inherited = {};
-    return sigaction(s.signal_number, nullptr, &inherited) == 0 &&
-           inherited.sa_handler == SIG_IGN;
+    return sigaction(s.signal_number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
 }
 
 // ---- The thread that takes the interrupts ---------------------------------------------------
@@ -72,19 +71,19 @@ bool stays_ignored(const InterruptSignal& s) {
 // turn on a processor: with every processor busy with other work, a median 2.6 to 3.4 ms and
 // up to 55 ms (bench/signal_wait.sh), and of two signals pending meanwhile the system hands
 // over the lowest-numbered first, so a SIGHUP 3 ms after a SIGQUIT could take its place. With
-// the thread below, 0.8 to 0.9 ms, the script's own look at the process included. So every thread blocks the caught signals from
-// the start (the main thread before any other starts, the others inherit it) and one thread,
-// which only sleeps, waits for them and records them as the handler would. It then cuts the
-// main thread's blocking calls short (opening a FIFO, a write to a full pipe, close), which
-// look at the flag when they fail with EINTR, with a signal of its own whose handler does
-// nothing, installed without SA_RESTART; it sends that again every few milliseconds until the
-// process ends, in case the first came just before such a call began.
+// the thread below, 0.8 to 0.9 ms, the script's own look at the process included. So every thread
+// blocks the caught signals from the start (the main thread before any other starts, the others
+// inherit it) and one thread, which only sleeps, waits for them and records them as the handler
+// would. It then cuts the main thread's blocking calls short (opening a FIFO, a write to a full
+// pipe, close), which look at the flag when they fail with EINTR, with a signal of its own whose
+// handler does nothing, installed without SA_RESTART; it sends that again every few milliseconds
+// until the process ends, in case the first came just before such a call began.
 
 sigset_t caught_signals;
 pthread_t main_thread;
 constexpr long wake_again_ns = 5'000'000;
 constexpr size_t taker_stack_bytes = size_t{64} << 10;  // it calls nothing that needs more
-constexpr uint64_t taker_slice_ns = 100'000;             // the shortest the system allows
+constexpr uint64_t taker_slice_ns = 100'000;            // the shortest the system allows
 
 int wake_signal() { return SIGRTMIN; }
 

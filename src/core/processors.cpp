@@ -71,8 +71,8 @@ int control_group_processor_limit(std::string_view groups, std::string_view moun
     for (const ControlGroup& group : parse_control_groups(groups)) {
         const bool v2 = group.controllers.empty();
         if (!v2 && !names_controller(group.controllers, "cpu")) continue;
-        limit = std::min(limit, limit_in(group_folders(group, mounts, "cpu"),
-                                         v2 ? v2_limit : v1_limit));
+        limit = std::min(limit,
+                         limit_in(group_folders(group, mounts, "cpu"), v2 ? v2_limit : v1_limit));
     }
     return limit;
 }

@@ -43,8 +43,8 @@ void write_line(std::string_view text, QuietDeadline deadline) {
 }
 
 void append(ProgressText& text, int written) {
-    if (written > 0) text.size = std::min(text.size + static_cast<size_t>(written),
-                                          sizeof text.bytes - 1);
+    if (written > 0)
+        text.size = std::min(text.size + static_cast<size_t>(written), sizeof text.bytes - 1);
 }
 
 }  // namespace

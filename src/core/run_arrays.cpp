@@ -7,10 +7,10 @@
 #include "core/file_numbers.h"
 
 #include <new>
-#include <utility>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tumbril::core {
 

@@ -86,10 +86,12 @@ int Workers::reserve(int wanted) {
             std::optional<MemoryReservation> stack = reserve_memory(budget_, job_stack_bytes);
             if (!stack) break;
             auto thread = std::make_unique<Thread>(
-                Thread{shared_.get(), static_cast<int>(threads_.size()) + 1, {}, std::move(*stack),
+                Thread{shared_.get(),
+                       static_cast<int>(threads_.size()) + 1,
+                       {},
+                       std::move(*stack),
                        shared_->generation.load(std::memory_order_relaxed)});
-            if (pthread_create(&thread->handle, &attributes, thread_main, thread.get()) != 0)
-                break;
+            if (pthread_create(&thread->handle, &attributes, thread_main, thread.get()) != 0) break;
             threads_.push_back(std::move(thread));
         }
     }

@@ -29,7 +29,9 @@ bool is_exponent_letter(char c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
 bool is_value_end(char c) { return is_blank(c) || c == ',' || c == '/' || c == ')'; }
-bool is_one_of(char c, std::string_view letters) { return letters.find(c) != std::string_view::npos; }
+bool is_one_of(char c, std::string_view letters) {
+    return letters.find(c) != std::string_view::npos;
+}
 
 // A quoted value: optional sign and digits, blanks ignored (a tab is no blank here).
 Outcome parse_quoted(std::string_view line, size_t open) {

@@ -20,8 +20,7 @@ constexpr std::string_view dice_prompt = "Quanti dadi devo lanciare >> ";
 constexpr std::string_view faces_prompt = "Quante facce ha il dado >> ";
 
 constexpr std::string_view invalid_values_line =
-    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647"
-    TUMBRIL_LINE_END;
+    "Valori non validi: servono dadi >= 0, facce >= 1 e dadi x facce <= 2147483647" TUMBRIL_LINE_END;
 constexpr std::string_view too_many_combinations_line =
     "Troppe combinazioni: facce elevato a dadi supera 2147483647" TUMBRIL_LINE_END;
 

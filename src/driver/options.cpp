@@ -14,7 +14,8 @@ namespace tumbril::driver {
 namespace {
 
 constexpr std::string_view usage =
-    "Uso: " TUMBRIL_PROGRAM_NAME " [--help | --version]\n"
+    "Uso: " TUMBRIL_PROGRAM_NAME
+    " [--help | --version]\n"
     "\n"
     "Calcola le distribuzioni di un lancio di N dadi uguali con F facce: quante volte\n"
     "esce ogni somma e, per ogni valore k, quanti lanci hanno almeno un dado maggiore\n"

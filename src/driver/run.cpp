@@ -54,11 +54,9 @@ void hold_closed_standard_streams() {
 // The version in the banner is the project's own, as --version shows it.
 void write_banner(core::Destination& console) {
     static constexpr std::string_view banner =
-        " =============================================================================="
-        TUMBRIL_LINE_END
+        " ==============================================================================" TUMBRIL_LINE_END
         "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine " TUMBRIL_LINE_END
-        " =============================================================================="
-        TUMBRIL_LINE_END;
+        " ==============================================================================" TUMBRIL_LINE_END;
     console.append(banner.data(), banner.size());
 }
 

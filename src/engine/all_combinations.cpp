@@ -51,10 +51,10 @@ void put_field(char* at, int32_t face) {
 
 struct Enumeration {
     int32_t dice = 0, faces = 0;
-    int32_t inner = 0;          // k
-    int64_t line_length = 0;    // echo_line_length(N)
-    int64_t lines = 0;          // lines in the block
-    bool whole = false;         // the block holds every combination of the inner dice
+    int32_t inner = 0;        // k
+    int64_t line_length = 0;  // echo_line_length(N)
+    int64_t lines = 0;        // lines in the block
+    bool whole = false;       // the block holds every combination of the inner dice
     std::vector<char> block;
     std::vector<int64_t> power;       // h^k for h = 0 .. F (whole blocks only)
     std::vector<int32_t> inner_sums;  // combinations of the inner dice by sum k + i (whole)
@@ -182,16 +182,14 @@ void tally_block(const Enumeration& e, HighestDieCounts& by_highest,
 
 void echo_block(Enumeration& e, core::Destination& out) {
     if (e.whole) {
-        out.write_direct(e.block.data(),
-                                       static_cast<size_t>(e.lines * e.line_length));
+        out.write_direct(e.block.data(), static_cast<size_t>(e.lines * e.line_length));
         return;
     }
     for (int64_t first = 1; first <= e.faces; first += e.lines) {
         const int64_t count = std::min<int64_t>(e.lines, e.faces - first + 1);
         for (int64_t j = 0; j < count; ++j)
             put_field(e.block.data() + j * e.line_length, static_cast<int32_t>(first + j));
-        out.write_direct(e.block.data(),
-                                       static_cast<size_t>(count * e.line_length));
+        out.write_direct(e.block.data(), static_cast<size_t>(count * e.line_length));
         core::check_interrupt();
     }
 }
@@ -227,8 +225,10 @@ HighestDieCounts all_combinations(HighestDieCounts highest, std::span<int32_t> s
     const auto n = static_cast<int32_t>(dice.size());
     if (n == 0 || face_count == 1) {
         fill_in_slices(dice, 1);
-        if (n == 0) out.append(core::line_end.data(), core::line_end.size());
-        else echo_all_ones(n, out);
+        if (n == 0)
+            out.append(core::line_end.data(), core::line_end.size());
+        else
+            echo_all_ones(n, out);
         if (n > 0) ++highest.of(1);
         ++sums[0];
         return highest;

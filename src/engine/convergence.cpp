@@ -1,8 +1,8 @@
 // Automatic mode: batches of 10000 throws until no probability moves by more than the
 // tolerance.
+#include "engine/convergence.h"
 #include "core/interrupts.h"
 #include "core/line_end.h"
-#include "engine/convergence.h"
 #include "text/layouts.h"
 #include "text/render_line.h"
 
@@ -34,9 +34,9 @@ void copy_table(core::RunArray<double>& to, const core::RunArray<double>& from) 
 }
 
 void write_progress_line(core::Destination& console, int32_t iteration, double at_least_error) {
-    const text::FieldValue values[] = {
-        text::text_value(">> Iterazione "), text::integer_value(iteration),
-        text::text_value("Error = "), text::real_value(at_least_error)};
+    const text::FieldValue values[] = {text::text_value(">> Iterazione "),
+                                       text::integer_value(iteration), text::text_value("Error = "),
+                                       text::real_value(at_least_error)};
     text::render_line(console, text::progress_layout, values, false);
     // Someone watching a terminal wants to see each batch announced as it starts.
     if (console.interactive()) console.flush();
@@ -44,8 +44,7 @@ void write_progress_line(core::Destination& console, int32_t iteration, double a
 
 void write_limit_line(core::Destination& console) {
     static constexpr char line[] =
-        " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate"
-        TUMBRIL_LINE_END;
+        " Raggiunto il limite di 2147483647 lanci: le probabilit\xE0 non si sono stabilizzate" TUMBRIL_LINE_END;
     console.append(line, sizeof line - 1);
 }
 
@@ -83,9 +82,9 @@ bool batch_due(Convergence& state, TableChanges changes, core::Destination& cons
 }  // namespace
 
 TableChanges largest_changes(const Tallies& tallies) {
-    return {largest_difference(tallies.at_least_probabilities,
-                               tallies.previous_at_least_probabilities),
-            largest_difference(tallies.sum_probabilities, tallies.previous_sum_probabilities)};
+    return {
+        largest_difference(tallies.at_least_probabilities, tallies.previous_at_least_probabilities),
+        largest_difference(tallies.sum_probabilities, tallies.previous_sum_probabilities)};
 }
 
 bool check_compares(const RunSettings& settings, const Convergence& state) {

@@ -34,8 +34,7 @@ bool uses_lane_copies(const Counting& c) {
 
 // The run's table a counted table belongs to (none for the joint table, split in two).
 int32_t* home_of(const Counting& c, int i, const RunCounts& t) {
-    if (c.layout == Layout::sums_only || (c.layout == Layout::both && i == 1))
-        return t.sums.data();
+    if (c.layout == Layout::sums_only || (c.layout == Layout::both && i == 1)) return t.sums.data();
     return c.layout == Layout::both ? t.highest.span().data() : nullptr;
 }
 

@@ -36,8 +36,7 @@ void dice_share(DiceWork& w) {
 
 }  // namespace
 
-void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count,
-                         RunThreads& threads) {
+void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count, RunThreads& threads) {
     const int32_t dice = job.dice;
     const int64_t throws = job.throws;
     count = threads.workers.reserve(count);

@@ -3,8 +3,8 @@
 #ifndef TUMBRIL_ENGINE_DICE_ACROSS_THREADS_H
 #define TUMBRIL_ENGINE_DICE_ACROSS_THREADS_H
 
-#include "engine/trial_loop.h"
 #include "counting_plan.h"
+#include "engine/trial_loop.h"
 #include "lanes/lanes.h"
 #include "throw_job.h"
 
@@ -13,8 +13,7 @@
 namespace tumbril::engine {
 
 // The job's throws, each throw's dice on up to `count` of the run's threads, counted into `t`.
-void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count,
-                         RunThreads& threads);
+void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count, RunThreads& threads);
 
 }  // namespace tumbril::engine
 

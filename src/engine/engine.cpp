@@ -10,8 +10,8 @@
 
 namespace tumbril::engine {
 
-Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget,
-               core::Destination& console, int thread_limit, const LanePath& lane_path)
+Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
+               int thread_limit, const LanePath& lane_path)
     : run_(settings, budget, console, thread_limit, lane_path), console_(console) {}
 
 void Engine::run_until_settled() {
@@ -42,9 +42,8 @@ EngineResult Engine::run() {
     run_until_settled();
     core::end_progress_line();
     const Tallies& tallies = run_.tables().tallies;
-    const ResultTables views{tallies.at_least_counts.span(),
-                             tallies.at_least_probabilities.span(), tallies.sum_counts.span(),
-                             tallies.sum_probabilities.span()};
+    const ResultTables views{tallies.at_least_counts.span(), tallies.at_least_probabilities.span(),
+                             tallies.sum_counts.span(), tallies.sum_probabilities.span()};
     // Only the last computation's smallest entries are ever shown.
     return {views, smallest_positive(tallies.sum_probabilities.span()),
             smallest_positive(tallies.at_least_probabilities.span())};

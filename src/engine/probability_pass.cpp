@@ -32,8 +32,8 @@ double sums_share(const LanePath& path, const int32_t* counts, double* probabili
     for (size_t begin = share.first; begin < share.last && !core::interrupt_pending();
          begin += core::interrupt_slice) {
         const size_t end = std::min(share.last, begin + core::interrupt_slice);
-        largest = std::max(largest, path.kernels.probabilities(counts, probabilities, previous,
-                                                               t, begin, end));
+        largest = std::max(
+            largest, path.kernels.probabilities(counts, probabilities, previous, t, begin, end));
     }
     return largest;
 }
@@ -55,10 +55,10 @@ double at_least_share(const LanePath& path, const int32_t* highest, double* prob
         }
         const size_t begin = end - std::min(at_least_block, end - share.first);
         for (size_t k = end; k-- > begin;) block[k - begin] = above += highest[k];
-        largest = std::max(largest, path.kernels.probabilities(
-                                        block, probabilities + begin,
-                                        previous == nullptr ? nullptr : previous + begin, t, 0,
-                                        end - begin));
+        largest = std::max(
+            largest, path.kernels.probabilities(block, probabilities + begin,
+                                                previous == nullptr ? nullptr : previous + begin, t,
+                                                0, end - begin));
         end = begin;
     }
     return largest;
@@ -86,8 +86,7 @@ struct Totals {
     int32_t above(int part, int32_t own) {
         totals[static_cast<size_t>(part)] = own;
         const int parts = static_cast<int>(totals.size());
-        if (published.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
-            published.notify_all();
+        if (published.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) published.notify_all();
         for (int seen = published.load(std::memory_order_acquire); seen < parts;
              seen = published.load(std::memory_order_acquire))
             published.wait(seen, std::memory_order_acquire);
@@ -140,8 +139,7 @@ TableChanges pass_on_threads(const Pass& p, core::Workers& workers, int threads)
 }  // namespace
 
 TableChanges probabilities_with_changes(const HighestDieCounts& highest, Tallies& tallies,
-                                        int32_t trial_count, bool compare,
-                                        const LanePath& path,
+                                        int32_t trial_count, bool compare, const LanePath& path,
                                         core::Workers& workers, const ThreadPlan& plan) {
     const Pass p{path,
                  highest.counts().data(),

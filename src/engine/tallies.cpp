@@ -11,7 +11,8 @@ void tally_throw(Tallies& tallies, std::span<const int32_t> dice) {
     if (!dice.empty()) {
         int32_t highest = dice[0];
         for (int32_t face : dice) highest = face > highest ? face : highest;
-        for (int32_t k = 1; k <= highest; ++k) ++tallies.at_least_counts[static_cast<size_t>(k - 1)];
+        for (int32_t k = 1; k <= highest; ++k)
+            ++tallies.at_least_counts[static_cast<size_t>(k - 1)];
     }
     int32_t sum = 0;
     for (int32_t face : dice) sum += face;

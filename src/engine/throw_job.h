@@ -3,8 +3,8 @@
 #ifndef TUMBRIL_ENGINE_THROW_JOB_H
 #define TUMBRIL_ENGINE_THROW_JOB_H
 
-#include "lanes/lanes.h"
 #include "engine/random_source.h"
+#include "lanes/lanes.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ struct ThrowJob {
     RandomSource start;
     int64_t throws;
     int32_t dice;
-    double faces;   // F as a double, for the face map
+    double faces;               // F as a double, for the face map
     const LanePath* lane_path;  // one that maps these faces exactly
 };
 

@@ -56,14 +56,13 @@ double share_done(const RangeWork& w, double own) {
 // `shown` is the work of the main thread, which shows the progress line between its chunks;
 // the workers have none.
 void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws, int32_t dice,
-                 double faces, const LaneTally& tally, int64_t lane_chunk,
-                 const RangeWork* shown) {
+                 double faces, const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
     const int lane_count = lane_path.lane_count;
     const int64_t range = throws;
     const auto show_progress = [&](int64_t reals) {
         if (shown != nullptr && core::progress_line_due(reals))
-            core::show_progress_line(share_done(*shown, 1.0 - static_cast<double>(throws) /
-                                                                  static_cast<double>(range)));
+            core::show_progress_line(
+                share_done(*shown, 1.0 - static_cast<double>(throws) / static_cast<double>(range)));
     };
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);
     while (throws >= lane_count) {
@@ -109,8 +108,7 @@ void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
     std::vector<LaneTally> tallies;
     for (int i = 0; i < count; ++i)
         tallies.push_back(tally_for(c, t, threads.scratch[static_cast<size_t>(i)]));
-    const bool beyond_caches =
-        t.highest.size() + t.sums.size() > entries_within_caches;
+    const bool beyond_caches = t.highest.size() + t.sums.size() > entries_within_caches;
     const LanePath& lane_path = *job.lane_path;
     RangeWork work{lane_path,
                    beyond_caches ? lane_steps_between_looks_beyond_caches(lane_path)

@@ -2,8 +2,8 @@
 #ifndef TUMBRIL_ENGINE_THROWS_ACROSS_THREADS_H
 #define TUMBRIL_ENGINE_THROWS_ACROSS_THREADS_H
 
-#include "engine/trial_loop.h"
 #include "counting_plan.h"
+#include "engine/trial_loop.h"
 #include "lanes/lanes.h"
 #include "throw_job.h"
 
@@ -12,8 +12,7 @@
 namespace tumbril::engine {
 
 // The job's throws on up to `count` of the run's threads, counted into `t`.
-void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
-                           RunThreads& threads);
+void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count, RunThreads& threads);
 
 }  // namespace tumbril::engine
 

@@ -82,8 +82,7 @@ void TrialRun::trials(TrialWindow window) {
     t.at_least_counts = std::move(highest).to_at_least();
 }
 
-void TrialRun::random_trials(HighestDieCounts& highest, int64_t throws,
-                             const LanePath& lane_path) {
+void TrialRun::random_trials(HighestDieCounts& highest, int64_t throws, const LanePath& lane_path) {
     const ThrowJob job{random_, throws, settings_.dice_count, faces_,
                        &lane_path_for_faces(lane_path, floor_plus_one_)};
     random_ = random_trials_bulk(job, {highest, tables_.tallies.sum_counts.span()}, threads_);

@@ -39,7 +39,7 @@ uint64_t rounded_tenths(double x) {
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     if (exponent == 0) return 0;  // zero or subnormal: far below one twentieth
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int shift = 1075 - exponent;  // x = mantissa / 2^shift, shift >= 0 below 2^53
+    const int shift = 1075 - exponent;      // x = mantissa / 2^shift, shift >= 0 below 2^53
     const uint64_t scaled = mantissa * 10;  // below 2^57
     if (shift == 0) return scaled;          // x is a whole number
     if (shift >= 64) return 0;

@@ -31,10 +31,16 @@ std::string full_path(const char* name) {
 
 core::Failure open_failure_of(int error) {
     switch (error) {
-    case EACCES: case EPERM: case EROFS: return core::Failure::access_denied;
-    case ENOENT: case ENOTDIR: return core::Failure::file_not_found;
-    case ENXIO: case ENODEV: return core::Failure::no_such_device;
-    case ENAMETOOLONG: case ELOOP: case EINVAL: return core::Failure::bad_file_name;
+    case EACCES:
+    case EPERM:
+    case EROFS: return core::Failure::access_denied;
+    case ENOENT:
+    case ENOTDIR: return core::Failure::file_not_found;
+    case ENXIO:
+    case ENODEV: return core::Failure::no_such_device;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return core::Failure::bad_file_name;
     default: return core::Failure::open_failure;
     }
 }

@@ -56,7 +56,8 @@ void render_fixed_field(std::string& line, int width, int digits, double value) 
     char buffer[320 + 64];
     if (digits < 0 || digits > 60) return fill_asterisks(line, width);
     char* end = std::to_chars(buffer + 1, buffer + sizeof buffer, std::fabs(value),
-                              std::chars_format::fixed, digits).ptr;
+                              std::chars_format::fixed, digits)
+                    .ptr;
     if (digits == 0) *end++ = '.';  // the point stands even with no digit after it
     char* start = buffer + 1;
     // Step 2: a lone zero before the point is no integer digit; it stays only where the field

@@ -29,8 +29,8 @@ constexpr LayoutElement header_elements[] = {text_field(20, 6)};
 constexpr LayoutElement echo_members[] = {skip(1), integer_field(echo_geometry::face_width)};
 static_assert(echo_geometry::columns_per_die == 1 + echo_geometry::face_width);
 constexpr LayoutElement echo_elements[] = {group(echo_geometry::dice_per_line, echo_members)};
-constexpr LayoutElement progress_elements[] = {
-    text_field(13), skip(1), integer_field(5), skip(1), text_field(10), skip(1), fixed_field(9, 8)};
+constexpr LayoutElement progress_elements[] = {text_field(13), skip(1), integer_field(5), skip(1),
+                                               text_field(10), skip(1), fixed_field(9, 8)};
 constexpr LayoutElement row_members[] = {skip(1), integer_field(row_geometry::integer_width)};
 constexpr LayoutElement row_elements[] = {
     group(2, row_members),

@@ -64,8 +64,7 @@ void render_lines(std::string& text, const LineLayout& layout, std::span<const F
                   bool stay_on_line) {
     Walk walk{text, values};
     int first = 0;
-    while (walk_elements(walk, layout.elements, first, layout.count) &&
-           walk.next < values.size()) {
+    while (walk_elements(walk, layout.elements, first, layout.count) && walk.next < values.size()) {
         // The layout is used up and values remain: this line is complete.
         text.append(core::line_end);
         walk.pending_skip = 0;

@@ -29,11 +29,20 @@ std::string bytes(uint64_t count) { return std::to_string(count) + "\n"; }
 // carries an optional field before the separator.
 std::string hybrid_mounts(const std::string& root) {
     return "27 1 0:30 / / rw,relatime shared:1 - overlay overlay rw\n"
-           "36 27 0:32 / " + root + " rw,relatime - tmpfs tmpfs rw,mode=755\n"
-           "37 36 0:33 / " + root + "/cpu rw,relatime - cgroup cgroup rw,cpu\n"
-           "45 36 0:41 / " + root + "/systemd rw,relatime - cgroup cgroup rw,name=systemd\n"
-           "40 36 0:36 / " + root + "/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n"
-           "46 36 0:42 / " + root + "/unified rw,relatime - cgroup2 cgroup2 rw\n";
+           "36 27 0:32 / " +
+           root +
+           " rw,relatime - tmpfs tmpfs rw,mode=755\n"
+           "37 36 0:33 / " +
+           root +
+           "/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+           "45 36 0:41 / " +
+           root +
+           "/systemd rw,relatime - cgroup cgroup rw,name=systemd\n"
+           "40 36 0:36 / " +
+           root +
+           "/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n"
+           "46 36 0:42 / " +
+           root + "/unified rw,relatime - cgroup2 cgroup2 rw\n";
 }
 // This machine's groups: its own memory group two levels down, the root everywhere else.
 const std::string hybrid_groups =
@@ -41,7 +50,8 @@ const std::string hybrid_groups =
 
 // A v2 hierarchy mounted at `root`, as on a machine with the unified layout.
 std::string unified_mounts(const std::string& root) {
-    return "30 25 0:26 / " + root + " rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
+    return "30 25 0:26 / " + root +
+           " rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
            "rw,nsdelegate,memory_recursiveprot\n";
 }
 
@@ -98,8 +108,8 @@ TEST(ControlGroupMemory, Version2MarginsAlongThePath) {
     EXPECT_EQ(control_group_memory_left(groups, mounts), unlimited) << "max is no limit";
     f.write("user.slice/run.scope/memory.max", bytes(1000 * mib));
     EXPECT_EQ(control_group_memory_left(groups, mounts), 100 * mib);
-    f.write("user.slice/run.scope/memory.stat", "active_file 8192\ninactive_file " +
-                                                    bytes(300 * mib) + "inactive_anon 4096\n");
+    f.write("user.slice/run.scope/memory.stat",
+            "active_file 8192\ninactive_file " + bytes(300 * mib) + "inactive_anon 4096\n");
     EXPECT_EQ(control_group_memory_left(groups, mounts), 400 * mib) << "reclaimable cache is free";
     f.write("user.slice/memory.max", bytes(2000 * mib));
     f.write("user.slice/memory.current", bytes(1800 * mib));
@@ -129,8 +139,8 @@ TEST(ControlGroupMemory, Version1LimitsOnThisMachinesLayout) {
                                        "total_inactive_file " + bytes(50 * mib));
     EXPECT_EQ(control_group_memory_left(hybrid_groups, mounts), 800 * mib)
         << "a limit set above the group, the cache of the group and those below left out";
-    f.write(group + "memory.stat", "hierarchical_memory_limit " + none + "inactive_file " +
-                                       bytes(100 * mib));
+    f.write(group + "memory.stat",
+            "hierarchical_memory_limit " + none + "inactive_file " + bytes(100 * mib));
     f.write("memory/process_api/memory.limit_in_bytes", bytes(600 * mib));
     f.write("memory/process_api/memory.usage_in_bytes", bytes(500 * mib));
     EXPECT_EQ(control_group_memory_left(hybrid_groups, mounts), 100 * mib)
@@ -152,14 +162,10 @@ TEST(MemoryAllowance, TheLeastOfTheBoundsLessTheProgramsOwnMargin) {
         uint64_t allowance;
     };
     const Case cases[] = {
-        {{unlimited, unlimited, unlimited}, unlimited},
-        {{unlimited, 70 * mib, unlimited}, 6 * mib},
-        {{70 * mib, unlimited, unlimited}, 6 * mib},
-        {{unlimited, unlimited, 70 * mib}, 6 * mib},
-        {{100 * mib, 80 * mib, 90 * mib}, 16 * mib},
-        {{90 * mib, 100 * mib, 80 * mib}, 16 * mib},
-        {{80 * mib, 90 * mib, 100 * mib}, 16 * mib},
-        {{unlimited, 64 * mib, unlimited}, 0},
+        {{unlimited, unlimited, unlimited}, unlimited}, {{unlimited, 70 * mib, unlimited}, 6 * mib},
+        {{70 * mib, unlimited, unlimited}, 6 * mib},    {{unlimited, unlimited, 70 * mib}, 6 * mib},
+        {{100 * mib, 80 * mib, 90 * mib}, 16 * mib},    {{90 * mib, 100 * mib, 80 * mib}, 16 * mib},
+        {{80 * mib, 90 * mib, 100 * mib}, 16 * mib},    {{unlimited, 64 * mib, unlimited}, 0},
         {{unlimited, 10 * mib, unlimited}, 0},
     };
     for (const Case& c : cases)

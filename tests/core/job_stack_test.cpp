@@ -68,9 +68,8 @@ void on_a_small_stack(const std::function<void()>& test) {
         (*static_cast<const std::function<void()>*>(t))();
         return nullptr;
     };
-    ASSERT_EQ(pthread_create(&thread, &attributes, start,
-                             const_cast<std::function<void()>*>(&test)),
-              0);
+    ASSERT_EQ(
+        pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&test)), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }

@@ -44,8 +44,8 @@ TEST(LineReader, ALongLinesGrowthIsWeighedAgainstTheBudget) {
         const int fd = memfd_create("long_line", MFD_CLOEXEC);  // 64 MiB of zeros, no LF
         if (fd < 0 || ftruncate(fd, 64 << 20) != 0) return size_t{0};
         MemoryBudget budget{allowance, 0};
-        LineReader in{.fd = fd, .buffer = {}, .start = 0, .at_end = false, .error = 0,
-                      .budget = &budget};
+        LineReader in{
+            .fd = fd, .buffer = {}, .start = 0, .at_end = false, .error = 0, .budget = &budget};
         std::string line;
         const bool read = read_line(in, line);
         close(fd);

@@ -1,6 +1,6 @@
 // The registry of open destinations: what the failure path reaches, and what it refuses.
-#include "captured_output.h"
 #include "core/open_destinations.h"
+#include "captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,8 @@ TEST(ProgressLine, TextHoldsThePercentDoneAndTheTimeLeft) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const TextCase cases[] = {
         {0.5, 12.0, "  50% dei lanci, 12 s alla fine"},
-        {0.25, 4.0, "  25% dei lanci, 12 s alla fine"},  // three times as long again
-        {0.37, 3.7, "  37% dei lanci, 7 s alla fine"},   // 6.3 s rounds up
+        {0.25, 4.0, "  25% dei lanci, 12 s alla fine"},   // three times as long again
+        {0.37, 3.7, "  37% dei lanci, 7 s alla fine"},    // 6.3 s rounds up
         {0.999, 9.99, "  99% dei lanci, 1 s alla fine"},  // the percent is never rounded up
         {1.0, 5.0, " 100% dei lanci, 0 s alla fine"},
         {0.07, 1.0, "   7% dei lanci, 14 s alla fine"},
@@ -34,8 +34,8 @@ TEST(ProgressLine, TextHoldsThePercentDoneAndTheTimeLeft) {
         {0.5, 3599.0, "  50% dei lanci, 59 min 59 s alla fine"},
         {0.5, 3600.0, "  50% dei lanci, 1 h 00 min alla fine"},
         {0.01, 100.0, "   1% dei lanci, 2 h 45 min alla fine"},
-        {0.0, 30.0, "   0% dei lanci"},                  // no pace yet
-        {1e-12, 1000.0, "   0% dei lanci"},              // no time worth telling
+        {0.0, 30.0, "   0% dei lanci"},      // no pace yet
+        {1e-12, 1000.0, "   0% dei lanci"},  // no time worth telling
         {-0.5, 3.0, "   0% dei lanci"},
         {nan, 3.0, "   0% dei lanci"},
         {1.5, 3.0, " 100% dei lanci, 0 s alla fine"},

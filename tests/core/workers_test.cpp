@@ -2,8 +2,8 @@
 // the budget cannot hold runs on the calling thread, and the stacks go back to the budget once
 // the threads have ended, so that the next threads may have them again. Started once and
 // kept: every job of a hand-out runs once, all at once, on the same threads every time.
-#include "core/job_stack.h"
 #include "core/workers.h"
+#include "core/job_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,9 @@ TEST(Workers, EachThreadsStackIsWeighedAgainstTheBudgetAndGivenBack) {
     const Case cases[] = {
         {~uint64_t{0}, 4, 4},
         {~uint64_t{0}, 1, 1},
-        {0, 4, 1},                         // no stack at all: every job on the calling thread
+        {0, 4, 1},  // no stack at all: every job on the calling thread
         {job_stack_bytes - 1, 4, 1},
-        {2 * job_stack_bytes, 4, 3},       // two stacks: two threads beside the calling one
+        {2 * job_stack_bytes, 4, 3},  // two stacks: two threads beside the calling one
         {2 * job_stack_bytes + 4096, 4, 3},
         {3 * job_stack_bytes, 3, 3},
     };

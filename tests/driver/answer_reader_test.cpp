@@ -1,8 +1,8 @@
 // The free-form integer reader: what one reply gives, and how lines of input are taken.
+#include "core/line_input_seam.h"
 #include "driver/console_answers.h"
 #include "driver/console_answers_seam.h"
 #include "driver/parse_int32.h"
-#include "core/line_input_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +83,10 @@ TEST(AnswerReader, IntegersAndWhatEndsThem) {
 // A slash, a leading comma and a star with nothing after it supply no value.
 TEST(AnswerReader, NullValuesLeaveTheVariableUnchanged) {
     const ReplyCase cases[] = {
-        {"/", unchanged, 0},    {"  /", unchanged, 0}, {"/5", unchanged, 0},
-        {",", unchanged, 0},    {",5", unchanged, 0},  {" , 5", unchanged, 0},
-        {"3*", unchanged, 0},   {"3* 5", unchanged, 0}, {"3*\t5", unchanged, 0},
-        {"12*", unchanged, 0},  {"2*3*", unchanged, 0}, {"2*3* 5", unchanged, 0},
+        {"/", unchanged, 0},   {"  /", unchanged, 0},  {"/5", unchanged, 0},
+        {",", unchanged, 0},   {",5", unchanged, 0},   {" , 5", unchanged, 0},
+        {"3*", unchanged, 0},  {"3* 5", unchanged, 0}, {"3*\t5", unchanged, 0},
+        {"12*", unchanged, 0}, {"2*3*", unchanged, 0}, {"2*3* 5", unchanged, 0},
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -103,7 +103,7 @@ TEST(AnswerReader, RepeatCountsTakeTheValueAfterTheStar) {
         {"*5", failure, 59},  // a star with no count before it
         {"a*5", failure, 59},
         {"-2*5", failure, 59},
-        {"2*3*4", value, 4},     // the value after the star may carry a count of its own
+        {"2*3*4", value, 4},  // the value after the star may carry a count of its own
         {"0*0*7", value, 7},
         {"1*2*3*-4", value, -4},
         {"2*3*T", failure, 64},
@@ -138,7 +138,7 @@ TEST(AnswerReader, RealsAreTruncatedTowardZero) {
         {"25E-1", value, 2},
         {"5.E2", value, 500},
         {".5E1", value, 5},
-        {"1E-400", value, 0},      // too small for a double: zero
+        {"1E-400", value, 0},  // too small for a double: zero
         {"-1E-400", value, 0},
         {"1D-99999999999999999999", value, 0},
         {"9E9", value, INT32_MIN},  // converts, but truncates outside the 32-bit range
@@ -181,11 +181,11 @@ TEST(AnswerReader, RealsBeyondTheDoubleRangeFailWith64) {
 // Words that name logical or special values are not integers: conversion error.
 TEST(AnswerReader, LogicalAndSpecialWordsFailWith64) {
     const ReplyCase cases[] = {
-        {"T", failure, 64},     {"t", failure, 64},    {"F", failure, 64},
-        {"f", failure, 64},     {"true", failure, 64}, {".TRUE.", failure, 64},
-        {".T", failure, 64},    {".f", failure, 64},   {"no", failure, 64},
-        {"N", failure, 64},     {"I", failure, 64},    {"inf", failure, 64},
-        {"nan", failure, 64},   {"-Inf", failure, 64}, {"+nan", failure, 64},
+        {"T", failure, 64},        {"t", failure, 64},    {"F", failure, 64},
+        {"f", failure, 64},        {"true", failure, 64}, {".TRUE.", failure, 64},
+        {".T", failure, 64},       {".f", failure, 64},   {"no", failure, 64},
+        {"N", failure, 64},        {"I", failure, 64},    {"inf", failure, 64},
+        {"nan", failure, 64},      {"-Inf", failure, 64}, {"+nan", failure, 64},
         {"Infinity", failure, 64},
     };
     expect_outcomes(cases, std::size(cases));
@@ -194,17 +194,30 @@ TEST(AnswerReader, LogicalAndSpecialWordsFailWith64) {
 // Digits and signs that are no plain integer cannot be converted; a quoted value must be one.
 TEST(AnswerReader, UnconvertibleValuesFailWith64) {
     const ReplyCase cases[] = {
-        {"5-3", failure, 64},    {"-5-3", failure, 64},  {"5+3", failure, 64},
+        {"5-3", failure, 64},
+        {"-5-3", failure, 64},
+        {"5+3", failure, 64},
         {"1-2-3", failure, 64},
-        {"'12'", value, 12},     {"\"12\"", value, 12},  {"'-12'", value, -12},
-        {"'+12'", value, 12},    {"' 1 2 '", value, 12}, {"'- 7'", value, -7},
-        {"'12' 5", value, 12},   {"'2147483647'", value, 2147483647},
+        {"'12'", value, 12},
+        {"\"12\"", value, 12},
+        {"'-12'", value, -12},
+        {"'+12'", value, 12},
+        {"' 1 2 '", value, 12},
+        {"'- 7'", value, -7},
+        {"'12' 5", value, 12},
+        {"'2147483647'", value, 2147483647},
         {"'2147483648'", failure, 64},
-        {"'3.5'", failure, 64},  {"'abc'", failure, 64}, {"''", failure, 64},
-        {"'-'", failure, 64},    {"'1-2'", failure, 64},
-        {"'12", failure, 64},    {"'12\"", failure, 64},  // no closing mark on the line
+        {"'3.5'", failure, 64},
+        {"'abc'", failure, 64},
+        {"''", failure, 64},
+        {"'-'", failure, 64},
+        {"'1-2'", failure, 64},
+        {"'12", failure, 64},
+        {"'12\"", failure, 64},  // no closing mark on the line
         // Only the space is a blank inside quotes.
-        {"'1\t2'", failure, 64}, {"'\t5'", failure, 64}, {"'5\t'", failure, 64},
+        {"'1\t2'", failure, 64},
+        {"'\t5'", failure, 64},
+        {"'5\t'", failure, 64},
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -212,19 +225,41 @@ TEST(AnswerReader, UnconvertibleValuesFailWith64) {
 // Anything that breaks the shape of a number is a syntax error.
 TEST(AnswerReader, MalformedValuesFailWith59) {
     const ReplyCase cases[] = {
-        {"abc", failure, 59},   {"5x", failure, 59},    {"0x1F", failure, 59},
-        {"1_000", failure, 59}, {"-", failure, 59},     {"+", failure, 59},
-        {".", failure, 59},     {"-.", failure, 59},    {"--5", failure, 59},
-        {"+-5", failure, 59},   {"5-", failure, 59},    {"5+", failure, 59},
-        {"1.2.3", failure, 59}, {"..5", failure, 59},   {"E5", failure, 59},
-        {"D5", failure, 59},    {"-E5", failure, 59},   {".E5", failure, 59},
-        {"1E2E3", failure, 59}, {"1E2D3", failure, 59}, {"1E+", failure, 59},
-        {"1e-", failure, 59},   {"-T", failure, 59},    {"#1", failure, 59},
-        {"1;2", failure, 59},   {"(5", failure, 59},    {")", failure, 59},
+        {"abc", failure, 59},
+        {"5x", failure, 59},
+        {"0x1F", failure, 59},
+        {"1_000", failure, 59},
+        {"-", failure, 59},
+        {"+", failure, 59},
+        {".", failure, 59},
+        {"-.", failure, 59},
+        {"--5", failure, 59},
+        {"+-5", failure, 59},
+        {"5-", failure, 59},
+        {"5+", failure, 59},
+        {"1.2.3", failure, 59},
+        {"..5", failure, 59},
+        {"E5", failure, 59},
+        {"D5", failure, 59},
+        {"-E5", failure, 59},
+        {".E5", failure, 59},
+        {"1E2E3", failure, 59},
+        {"1E2D3", failure, 59},
+        {"1E+", failure, 59},
+        {"1e-", failure, 59},
+        {"-T", failure, 59},
+        {"#1", failure, 59},
+        {"1;2", failure, 59},
+        {"(5", failure, 59},
+        {")", failure, 59},
         {"5\x01", failure, 59},
         // After a star the value is unquoted, its extent fixed first: a quote is a character.
-        {"2*'5'", failure, 59}, {"2*\"5\"", failure, 59}, {"3*'4'x", failure, 59},
-        {"2*'-3'", failure, 59}, {"2*'", failure, 59},     {"2*'5 6'", failure, 59},
+        {"2*'5'", failure, 59},
+        {"2*\"5\"", failure, 59},
+        {"3*'4'x", failure, 59},
+        {"2*'-3'", failure, 59},
+        {"2*'", failure, 59},
+        {"2*'5 6'", failure, 59},
     };
     expect_outcomes(cases, std::size(cases));
 }
@@ -246,15 +281,10 @@ struct ReadCase {
 // read_answer skips lines that hold nothing and counts every line it took.
 TEST(LineReader, ReadAnswerSkipsEmptyLinesAndCountsThem) {
     const ReadCase cases[] = {
-        {"4\n", value, 4, 1},
-        {"\n4\n", value, 4, 2},
-        {"\n  \n\t\r\n4\n9\n", value, 4, 4},
-        {"7", value, 7, 1},         // last line without a line feed
-        {"7\r", value, 7, 1},
-        {"\n/\n5\n", unchanged, 0, 2},
-        {"abc\n5\n", failure, 59, 1},
-        {"", failure, 24, 0},
-        {"\n\n   \n", failure, 24, 3},  // only blank lines, then the end
+        {"4\n", value, 4, 1}, {"\n4\n", value, 4, 2},        {"\n  \n\t\r\n4\n9\n", value, 4, 4},
+        {"7", value, 7, 1},  // last line without a line feed
+        {"7\r", value, 7, 1}, {"\n/\n5\n", unchanged, 0, 2}, {"abc\n5\n", failure, 59, 1},
+        {"", failure, 24, 0}, {"\n\n   \n", failure, 24, 3},  // only blank lines, then the end
     };
     for (const ReadCase& c : cases) {
         LineReader in = line_reader_over(c.input);

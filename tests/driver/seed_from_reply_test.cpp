@@ -52,10 +52,11 @@ TEST(SeedFromReply, DifferentNumbersGiveDifferentPairs) {
 }
 
 TEST(SeedFromReply, AnythingElseSeedsZeroZero) {
-    const char* replies[] = {"",     "   ",  "abc",         "3.7",         "/",    ",",
-                             "0",    "-0",   "+0",          "000",         "+",    "-",
-                             "5x",   "1 2",  "2147483648",  "-2147483649", "1e3",  "'5'",
-                             "--5",  "5-",   "99999999999999999999999",   "\r5", "5\r"};
+    const char* replies[] = {
+        "",           "   ",         "abc", "3.7", "/",   ",",  "0",
+        "-0",         "+0",          "000", "+",   "-",   "5x", "1 2",
+        "2147483648", "-2147483649", "1e3", "'5'", "--5", "5-", "99999999999999999999999",
+        "\r5",        "5\r"};
     for (const char* reply : replies) {
         SeedPair pair = seed_from_reply(reply);
         EXPECT_EQ(pair.first, 0u) << "[" << reply << "]";

@@ -22,8 +22,8 @@ TEST(Dialogue, SystematicModeAsksThreeQuestionsAndEchoesEveryCombination) {
 TEST(Dialogue, StatisticalModeAsksFiveQuestionsAndWritesNothingWhileThrowing) {
     TempDir dir;
     ProgramRun run = run_with_input(dir.path, "0\nanything at all\n100\n3\n6\n");
-    EXPECT_EQ(run.out, banner + mode_prompt + random_prompt + throws_prompt + dice_prompt +
-                           faces_prompt);
+    EXPECT_EQ(run.out,
+              banner + mode_prompt + random_prompt + throws_prompt + dice_prompt + faces_prompt);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("results.txt")).substr(0, at_least_header.size()),
               at_least_header);
@@ -67,8 +67,7 @@ TEST(Dialogue, RepliesWithoutAValueAskAgain) {
     ProgramRun run = run_with_input(dir.path, "0\n\n/\n,\n-4\n3*\n2\n,7\n3\n");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, banner + mode_prompt + random_prompt + throws_prompt + throws_prompt +
-                           throws_prompt + dice_prompt + dice_prompt + faces_prompt +
-                           faces_prompt);
+                           throws_prompt + dice_prompt + dice_prompt + faces_prompt + faces_prompt);
 }
 
 // Values after the first on a line and CR LF line ends change nothing.

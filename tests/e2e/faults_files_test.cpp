@@ -20,14 +20,13 @@
 namespace {
 
 const std::string one_die_six_faces = "1\n1\n6\n";
-const std::string one_die_six_faces_echo =
-    "   1\r\n   2\r\n   3\r\n   4\r\n   5\r\n   6\r\n";
+const std::string one_die_six_faces_echo = "   1\r\n   2\r\n   3\r\n   4\r\n   5\r\n   6\r\n";
 std::string six_rows(bool at_least) {
     static const char* percentages[] = {"100.0", "83.3", "66.7", "50.0", "33.3", "16.7"};
     std::string rows;
     for (int k = 1; k <= 6; ++k) {
-        rows += at_least ? result_row(std::to_string(k), std::to_string(7 - k),
-                                      percentages[k - 1], 3 * (7 - k))
+        rows += at_least ? result_row(std::to_string(k), std::to_string(7 - k), percentages[k - 1],
+                                      3 * (7 - k))
                          : result_row(std::to_string(k), "1", "16.7", 3);
     }
     return rows;
@@ -70,7 +69,9 @@ const CreationCase creation_cases[] = {
     {"DirectoryInItsPlace", 30, open_failure,
      [](const std::string& path) { mkdir(path.c_str(), 0755); }, false, nullptr},
     {"DanglingLinkIntoMissingFolder", 29, file_not_found,
-     [](const std::string& path) { EXPECT_EQ(symlink("missing/folder/file.txt", path.c_str()), 0); },
+     [](const std::string& path) {
+         EXPECT_EQ(symlink("missing/folder/file.txt", path.c_str()), 0);
+     },
      false, nullptr},
     {"LinkThroughAFile", 29, file_not_found,
      [](const std::string& path) {
@@ -160,8 +161,7 @@ TEST(ResultsFileCreation, ReadOnlyWorkingDirectoryIsPermissionDenied) {
     options.without_permission_override = true;
     ProgramRun run = run_with_input(folder, one_die_two_faces, options);
     EXPECT_EQ(run.out, systematic_dialogue);
-    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20,
-                                   real_path(folder) + "/results.txt"));
+    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20, real_path(folder) + "/results.txt"));
     EXPECT_EQ(run.exit_status, 9);
     EXPECT_FALSE(file_exists(folder + "/results.txt"));
     EXPECT_FALSE(file_exists(folder + "/sum_results.txt"));
@@ -180,8 +180,8 @@ TEST(ResultsFileWrites, FullDeviceAtEitherHeader) {
         ASSERT_EQ(symlink("/dev/full", dir.file(c.linked).c_str()), 0);
         ProgramRun run = run_with_input(dir.path, one_die_two_faces);
         EXPECT_EQ(run.out, systematic_dialogue) << c.linked;
-        EXPECT_EQ(run.err, unit_report(38, write_error, c.unit,
-                                       real_path(dir.path) + "/" + c.linked));
+        EXPECT_EQ(run.err,
+                  unit_report(38, write_error, c.unit, real_path(dir.path) + "/" + c.linked));
         EXPECT_EQ(run.exit_status, 38) << c.linked;
         if (c.first_kept)
             EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header);
@@ -223,11 +223,12 @@ TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWholeLines) {
     EXPECT_EQ(read_file(dir.file("results.txt")), GetParam().at_least);
 }
 
-INSTANTIATE_TEST_SUITE_P(InTheRows, FileSizeLimit, testing::Values(
-    SizeLimitCase{300, 30, "sum_results.txt", first_lines(sum_header + six_rows(false), 3),
-                  at_least_header},
-    SizeLimitCase{640, 20, "results.txt", sum_header + six_rows(false),
-                  first_lines(at_least_header + six_rows(true), 6)}),
+INSTANTIATE_TEST_SUITE_P(
+    InTheRows, FileSizeLimit,
+    testing::Values(SizeLimitCase{300, 30, "sum_results.txt",
+                                  first_lines(sum_header + six_rows(false), 3), at_least_header},
+                    SizeLimitCase{640, 20, "results.txt", sum_header + six_rows(false),
+                                  first_lines(at_least_header + six_rows(true), 6)}),
     [](const auto& test) { return "Limit" + std::to_string(test.param.limit); });
 
 // Standard output that takes nothing: 38 on the console's unit, before any file exists.
@@ -254,13 +255,17 @@ TEST_P(FailingConsole, IsAWriteErrorOnUnitMinusOne) {
     EXPECT_FALSE(file_exists(dir.file("sum_results.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FailingConsole, testing::Values(
-    ConsoleCase{"DevFull", [](RunOptions& o, int& fd) {
-        fd = open("/dev/full", O_WRONLY);
-        o.stdout_fd = fd;
-    }},
-    ConsoleCase{"PipeClosedByTheReader", [](RunOptions& o, int&) { o.close_stdout_reader = true; }},
-    ConsoleCase{"ClosedDescriptor", [](RunOptions& o, int&) { o.close_standard_output = true; }}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailingConsole,
+    testing::Values(ConsoleCase{"DevFull",
+                                [](RunOptions& o, int& fd) {
+                                    fd = open("/dev/full", O_WRONLY);
+                                    o.stdout_fd = fd;
+                                }},
+                    ConsoleCase{"PipeClosedByTheReader",
+                                [](RunOptions& o, int&) { o.close_stdout_reader = true; }},
+                    ConsoleCase{"ClosedDescriptor",
+                                [](RunOptions& o, int&) { o.close_standard_output = true; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Standard output a pipe in non-blocking mode, shared with a reader that comes late: a write
@@ -276,7 +281,8 @@ TEST(SlowConsole, NonBlockingPipeWithALateReaderGetsEveryByte) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         char buf[65536];
         ssize_t n;
-        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<size_t>(n));
     });
     RunOptions options;
     options.stdout_fd = pipe_fds[1];

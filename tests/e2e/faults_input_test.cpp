@@ -72,83 +72,94 @@ const std::string nul(1, '\0');
 // The end of input at each question, including after blank lines and within a line: a last
 // line without its line feed is still a line. Wherever the input ends before the last answer,
 // the report is 24 and no results file exists.
-INSTANTIATE_TEST_SUITE_P(EndOfInput, InputFaults, testing::Values(
-    InputCase{"AtMode", "", failed_at(banner + mode_prompt, 24, end_of_file)},
-    InputCase{"AfterBlankLinesAtMode", "\n  \n", failed_at(banner + mode_prompt, 24, end_of_file)},
-    InputCase{"AtRandomNumber", "0\n",
-              failed_at(banner + mode_prompt + random_prompt, 24, end_of_file)},
-    InputCase{"AtThrows", "0\nabc\n",
-              failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)},
-    InputCase{"AtStatisticalDice", "0\nabc\n5\n",
-              failed_at(banner + mode_prompt + random_prompt + throws_prompt + dice_prompt, 24,
-                        end_of_file)},
-    InputCase{"AtStatisticalFaces", "0\nabc\n5\n2\n",
-              failed_at(statistical_dialogue, 24, end_of_file)},
-    InputCase{"AtSystematicDice", "1\n", failed_at(banner + mode_prompt + dice_prompt, 24,
-                                                   end_of_file)},
-    InputCase{"AtSystematicFaces", "1\n2\n", failed_at(systematic_dialogue, 24, end_of_file)},
-    InputCase{"AfterBlankLines", "1\n\n  \n\t\r\n",
-              failed_at(banner + mode_prompt + dice_prompt, 24, end_of_file)},
-    InputCase{"AfterBlankLinesAtFaces", "1\n2\n\n\n",
-              failed_at(systematic_dialogue, 24, end_of_file)},
-    InputCase{"AfterADiceAnswerWithoutItsLineFeed", "0\n\n5\n2",
-              failed_at(statistical_dialogue, 24, end_of_file)},
-    InputCase{"WithinTheLastAnswer", "1\n1\n2", one_die_two_faces_run},
-    InputCase{"WithinBlanksOfTheLastAnswer", "1\n1\n   ",
-              failed_at(systematic_dialogue, 24, end_of_file)},
-    InputCase{"WithinTheRandomNumberReply", "0\nab",
-              failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)}),
+INSTANTIATE_TEST_SUITE_P(
+    EndOfInput, InputFaults,
+    testing::Values(
+        InputCase{"AtMode", "", failed_at(banner + mode_prompt, 24, end_of_file)},
+        InputCase{"AfterBlankLinesAtMode", "\n  \n",
+                  failed_at(banner + mode_prompt, 24, end_of_file)},
+        InputCase{"AtRandomNumber", "0\n",
+                  failed_at(banner + mode_prompt + random_prompt, 24, end_of_file)},
+        InputCase{"AtThrows", "0\nabc\n",
+                  failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)},
+        InputCase{"AtStatisticalDice", "0\nabc\n5\n",
+                  failed_at(banner + mode_prompt + random_prompt + throws_prompt + dice_prompt, 24,
+                            end_of_file)},
+        InputCase{"AtStatisticalFaces", "0\nabc\n5\n2\n",
+                  failed_at(statistical_dialogue, 24, end_of_file)},
+        InputCase{"AtSystematicDice", "1\n",
+                  failed_at(banner + mode_prompt + dice_prompt, 24, end_of_file)},
+        InputCase{"AtSystematicFaces", "1\n2\n", failed_at(systematic_dialogue, 24, end_of_file)},
+        InputCase{"AfterBlankLines", "1\n\n  \n\t\r\n",
+                  failed_at(banner + mode_prompt + dice_prompt, 24, end_of_file)},
+        InputCase{"AfterBlankLinesAtFaces", "1\n2\n\n\n",
+                  failed_at(systematic_dialogue, 24, end_of_file)},
+        InputCase{"AfterADiceAnswerWithoutItsLineFeed", "0\n\n5\n2",
+                  failed_at(statistical_dialogue, 24, end_of_file)},
+        InputCase{"WithinTheLastAnswer", "1\n1\n2", one_die_two_faces_run},
+        InputCase{"WithinBlanksOfTheLastAnswer", "1\n1\n   ",
+                  failed_at(systematic_dialogue, 24, end_of_file)},
+        InputCase{
+            "WithinTheRandomNumberReply", "0\nab",
+            failed_at(banner + mode_prompt + random_prompt + throws_prompt, 24, end_of_file)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Answers that give no integer: a syntax error (59) or a value that is no integer in range
 // (64), at each kind of question.
 const std::string to_throws = banner + mode_prompt + random_prompt + throws_prompt;
-INSTANTIATE_TEST_SUITE_P(UnreadableAnswers, InputFaults, testing::Values(
-    InputCase{"WordAtMode", "abc\n", failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"LetterAfterDigitsAtDice", "1\n5x\n",
-              failed_at(banner + mode_prompt + dice_prompt, 59, syntax_error)},
-    InputCase{"LoneMinusAtFaces", "1\n2\n-\n", failed_at(systematic_dialogue, 59, syntax_error)},
-    InputCase{"HexadecimalAtThrows", "0\n\n0x1F\n", failed_at(to_throws, 59, syntax_error)},
-    // After a star, no quoted value.
-    InputCase{"QuotedValueAfterAStarAtFaces", "1\n2\n2*'5'\n",
-              failed_at(systematic_dialogue, 59, syntax_error)},
-    InputCase{"LetterTAtMode", "T\n", failed_at(banner + mode_prompt, 64, conversion_error)},
-    InputCase{"BeyondThe32BitRangeAtDice", "1\n2147483648\n",
-              failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)},
-    InputCase{"MinusBetweenDigitsAtFaces", "1\n2\n5-3\n",
-              failed_at(systematic_dialogue, 64, conversion_error)},
-    InputCase{"QuotedRealAtThrows", "0\n\n'1.5'\n", failed_at(to_throws, 64, conversion_error)},
-    InputCase{"RealBeyondTheDoubleRangeAtThrows", "0\n\n1E400\n",
-              failed_at(to_throws, 64, conversion_error)},
-    InputCase{"NegativeRealBeyondTheDoubleRangeAtDice", "1\n-1D999\n",
-              failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)}),
+INSTANTIATE_TEST_SUITE_P(
+    UnreadableAnswers, InputFaults,
+    testing::Values(
+        InputCase{"WordAtMode", "abc\n", failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"LetterAfterDigitsAtDice", "1\n5x\n",
+                  failed_at(banner + mode_prompt + dice_prompt, 59, syntax_error)},
+        InputCase{"LoneMinusAtFaces", "1\n2\n-\n",
+                  failed_at(systematic_dialogue, 59, syntax_error)},
+        InputCase{"HexadecimalAtThrows", "0\n\n0x1F\n", failed_at(to_throws, 59, syntax_error)},
+        // After a star, no quoted value.
+        InputCase{"QuotedValueAfterAStarAtFaces", "1\n2\n2*'5'\n",
+                  failed_at(systematic_dialogue, 59, syntax_error)},
+        InputCase{"LetterTAtMode", "T\n", failed_at(banner + mode_prompt, 64, conversion_error)},
+        InputCase{"BeyondThe32BitRangeAtDice", "1\n2147483648\n",
+                  failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)},
+        InputCase{"MinusBetweenDigitsAtFaces", "1\n2\n5-3\n",
+                  failed_at(systematic_dialogue, 64, conversion_error)},
+        InputCase{"QuotedRealAtThrows", "0\n\n'1.5'\n", failed_at(to_throws, 64, conversion_error)},
+        InputCase{"RealBeyondTheDoubleRangeAtThrows", "0\n\n1E400\n",
+                  failed_at(to_throws, 64, conversion_error)},
+        InputCase{"NegativeRealBeyondTheDoubleRangeAtDice", "1\n-1D999\n",
+                  failed_at(banner + mode_prompt + dice_prompt, 64, conversion_error)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Long lines, NUL bytes, bytes above 0x7F and carriage returns where no line ends.
-INSTANTIATE_TEST_SUITE_P(OddBytes, InputFaults, testing::Values(
-    InputCase{"MegabyteOfBlanksBeforeTheAnswer", megabyte_blanks + "1\n1\n2\n",
-              one_die_two_faces_run},
-    InputCase{"MegabyteDroppedAfterTheAnswer", "1 " + megabyte_letters + "\n1\n2\n",
-              one_die_two_faces_run},
-    InputCase{"MegabyteRandomNumberReply", "0\n" + megabyte_letters + "\n" + one_throw_tail,
-              one_throw_run},
-    InputCase{"MegabyteOfDigits", megabyte_digits + "\n",
-              failed_at(banner + mode_prompt, 64, conversion_error)},
-    InputCase{"NulAlone", nul + "\n", failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"NulAfterDigits", "1" + nul + "\n",
-              failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"NulAfterTheValueIsDropped", "1 " + nul + "\n1\n2\n", one_die_two_faces_run},
-    InputCase{"NulInRandomNumberReply", "0\n" + nul + "a" + nul + "\n" + one_throw_tail,
-              one_throw_run},
-    InputCase{"ByteE0", "\xE0\n", failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"ByteFFAfterDigits", "1\xFF\n", failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"HighBytesInRandomNumberReply", "0\n\x80\xE0\xFF\n" + one_throw_tail,
-              one_throw_run},
-    InputCase{"CrLfLineIsEmpty", "\r\n1\r\n1\r\n2\r\n", one_die_two_faces_run},
-    InputCase{"LoneCrInsideAValue", "1\r2\n", failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"LoneCrsAreNoLineEnds", "1\r1\r2\r",
-              failed_at(banner + mode_prompt, 59, syntax_error)},
-    InputCase{"CrWithoutLfAtTheEnd", "1\n1\n2\r", one_die_two_faces_run}),
+INSTANTIATE_TEST_SUITE_P(
+    OddBytes, InputFaults,
+    testing::Values(
+        InputCase{"MegabyteOfBlanksBeforeTheAnswer", megabyte_blanks + "1\n1\n2\n",
+                  one_die_two_faces_run},
+        InputCase{"MegabyteDroppedAfterTheAnswer", "1 " + megabyte_letters + "\n1\n2\n",
+                  one_die_two_faces_run},
+        InputCase{"MegabyteRandomNumberReply", "0\n" + megabyte_letters + "\n" + one_throw_tail,
+                  one_throw_run},
+        InputCase{"MegabyteOfDigits", megabyte_digits + "\n",
+                  failed_at(banner + mode_prompt, 64, conversion_error)},
+        InputCase{"NulAlone", nul + "\n", failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"NulAfterDigits", "1" + nul + "\n",
+                  failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"NulAfterTheValueIsDropped", "1 " + nul + "\n1\n2\n", one_die_two_faces_run},
+        InputCase{"NulInRandomNumberReply", "0\n" + nul + "a" + nul + "\n" + one_throw_tail,
+                  one_throw_run},
+        InputCase{"ByteE0", "\xE0\n", failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"ByteFFAfterDigits", "1\xFF\n",
+                  failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"HighBytesInRandomNumberReply", "0\n\x80\xE0\xFF\n" + one_throw_tail,
+                  one_throw_run},
+        InputCase{"CrLfLineIsEmpty", "\r\n1\r\n1\r\n2\r\n", one_die_two_faces_run},
+        InputCase{"LoneCrInsideAValue", "1\r2\n",
+                  failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"LoneCrsAreNoLineEnds", "1\r1\r2\r",
+                  failed_at(banner + mode_prompt, 59, syntax_error)},
+        InputCase{"CrWithoutLfAtTheEnd", "1\n1\n2\r", one_die_two_faces_run}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Standard input that is not a pipe with answers in it.
@@ -183,8 +194,7 @@ TEST(StandardInput, DirectoryIsAReadError) {
     TempDir dir;
     int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    expect_outcome(dir, run_with_stdin(dir, fd),
-                   failed_at(banner + mode_prompt, 39, read_error));
+    expect_outcome(dir, run_with_stdin(dir, fd), failed_at(banner + mode_prompt, 39, read_error));
 }
 
 // A closed standard input cannot be read: 39 at once, not a wait for input that never comes.

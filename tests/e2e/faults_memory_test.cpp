@@ -15,8 +15,8 @@ namespace {
 #ifdef TUMBRIL_SANITIZED
 #define SKIP_WITHOUT_ADDRESS_LIMITS() GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
-#define SKIP_WITHOUT_ADDRESS_LIMITS()                                                            \
-    if (under_emulation())                                                                       \
+#define SKIP_WITHOUT_ADDRESS_LIMITS() \
+    if (under_emulation())            \
     GTEST_SKIP() << "under emulation an address-space limit binds the emulator, not the program"
 #endif
 
@@ -64,10 +64,12 @@ TEST_P(AddressSpaceLimit, ArraysBeyondItAre41WithBothHeaders) {
     expect_headers_only(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrays, AddressSpaceLimit, testing::Values(
-    LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
-    LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
-    LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n", statistical_dialogue}),
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, AddressSpaceLimit,
+    testing::Values(LimitCase{"ManyFaces", "1\n1\n100000000\n", systematic_dialogue},
+                    LimitCase{"CountsAloneBeyondIt", "1\n1\n400000000\n", systematic_dialogue},
+                    LimitCase{"ThrowJustBelow4GiB", "0\n\n-5\n1073741823\n1\n",
+                              statistical_dialogue}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A limit on the process's own control group bounds the arrays as the address space does: the
@@ -159,17 +161,19 @@ TEST_P(ArraySize, At4GiBIs179WithBothHeaders) {
     expect_headers_only(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize, testing::Values(
-    // The throw itself: 2^30 dice of 4 bytes.
-    SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n", systematic_dialogue},
-    // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw; in statistical
-    // mode as well.
-    SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n", systematic_dialogue},
-    SizeCase{"CountsOf4BytesInStatisticalMode", "0\n\n10\n2\n1073741824\n",
-             statistical_dialogue},
-    // The most faces there can be.
-    SizeCase{"CountsOf2147483647Faces", "1\n2\n2147483647\n", systematic_dialogue}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arrays, ArraySize,
+                         testing::Values(
+                             // The throw itself: 2^30 dice of 4 bytes.
+                             SizeCase{"DiceOf4Bytes", "1\n1073741824\n1\n", systematic_dialogue},
+                             // The at-least counts: 2^30 faces of 4 bytes, after an 8-byte throw;
+                             // in statistical mode as well.
+                             SizeCase{"CountsOf4Bytes", "1\n2\n1073741824\n", systematic_dialogue},
+                             SizeCase{"CountsOf4BytesInStatisticalMode", "0\n\n10\n2\n1073741824\n",
+                                      statistical_dialogue},
+                             // The most faces there can be.
+                             SizeCase{"CountsOf2147483647Faces", "1\n2\n2147483647\n",
+                                      systematic_dialogue}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // One element below 2^32 bytes is allocated when the memory is there (41 when it is not); the
 // next array, of 8-byte elements, then reaches 2^32 and ends the run with 179.

@@ -18,10 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <map>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +34,7 @@ struct Moment {
     std::string input;
     std::string signal_after;  // sent once standard output holds this
     int delay_ms;
-    std::string prompts;       // the transcript up to the last prompt
+    std::string prompts;  // the transcript up to the last prompt
     bool files_exist;
     bool (*line_is_expected)(size_t index, const std::string& line);  // lines after the prompts
     size_t least_lines = 0;  // lines after the prompts there must be at least
@@ -61,14 +61,13 @@ bool is_progress_line(size_t, const std::string& line) {
 bool no_line(size_t, const std::string&) { return false; }
 
 // Ten dice with six faces echo for far longer than the run lasts.
-const Moment in_the_systematic_echo = {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt, 200,
-                                       systematic_dialogue, true, is_echo_line<10, 6>};
+const Moment in_the_systematic_echo = {"InTheSystematicEcho", "1\n10\n6\n", faces_prompt,       200,
+                                       systematic_dialogue,   true,         is_echo_line<10, 6>};
 
 const Moment moments[] = {
     // Waiting at the first question, input still open: nothing but the banner and the prompt.
     {"AtTheModePrompt", "", mode_prompt, 0, banner + mode_prompt, false, no_line},
-    {"AtTheDicePrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false,
-     no_line},
+    {"AtTheDicePrompt", "1\n", dice_prompt, 20, banner + mode_prompt + dice_prompt, false, no_line},
     // Later prompts too: the answers given so far are on the console, no file exists yet.
     {"AtTheFacesPrompt", "0\n\n100\n2\n", faces_prompt, 0, statistical_dialogue, false, no_line},
     // During a long run of throws, on every processor there is, both files hold their header
@@ -80,8 +79,8 @@ const Moment moments[] = {
      true, no_line},
     {"InALongRunOfFiveDice", "0\n\n2147483647\n5\n6\n", faces_prompt, 60, statistical_dialogue,
      true, no_line},
-    {"InThrowsOfManyDice", "0\n\n12\n200000000\n1\n", faces_prompt, 30, statistical_dialogue,
-     true, no_line},
+    {"InThrowsOfManyDice", "0\n\n12\n200000000\n1\n", faces_prompt, 30, statistical_dialogue, true,
+     no_line},
     in_the_systematic_echo,
     // Once the echo has begun (729 million combinations): the first ones in their order, each
     // line whole and written once.
@@ -180,14 +179,12 @@ TEST_P(Interrupts, EndAtOnceWithTheirReportAndOnlyWholeLines) {
     expect_left_as_at(run, moment, dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()),
-                         [](const auto& test) {
-                             std::string name = std::string(test.param.moment.name) + "_" +
-                                                test.param.interrupt.event;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Moments, Interrupts, testing::ValuesIn(all_cases()), [](const auto& test) {
+    std::string name = std::string(test.param.moment.name) + "_" + test.param.interrupt.event;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
 
 // SIGTERM, what kill, timeout and service managers send, at every moment above: the same
 // whole lines as an interrupt, no report, and the end by the signal itself, so that a shell
@@ -226,9 +223,9 @@ TEST(Termination, WhileWritingTheRowsKeepsEveryWholeRow) {
         options.inspect = [&](pid_t pid) {
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
             struct stat info = {};
-            while ((stat(dir.file("sum_results.txt").c_str(), &info) != 0 ||
-                    info.st_size < bytes) &&
-                   std::chrono::steady_clock::now() < give_up)
+            while (
+                (stat(dir.file("sum_results.txt").c_str(), &info) != 0 || info.st_size < bytes) &&
+                std::chrono::steady_clock::now() < give_up)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             kill(pid, SIGTERM);
         };
@@ -391,8 +388,8 @@ TEST(Interrupts, InheritedAsIgnoredStayIgnored) {
     };
     for (const IgnoredCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool ends = std::find(c.ignored.begin(), c.ignored.end(),
-                                    c.then.signal_number) == c.ignored.end();
+        const bool ends =
+            std::find(c.ignored.begin(), c.ignored.end(), c.then.signal_number) == c.ignored.end();
         TempDir dir;
         RunOptions options;
         options.input = "1\n";
@@ -432,8 +429,7 @@ std::map<pid_t, uint64_t> blocked_signals_of_threads(pid_t pid) {
         std::string line;
         while (std::getline(status, line))
             if (line.rfind("SigBlk:", 0) == 0)
-                masks[std::stoi(it->path().filename())] =
-                    std::stoull(line.substr(7), nullptr, 16);
+                masks[std::stoi(it->path().filename())] = std::stoull(line.substr(7), nullptr, 16);
     }
     return masks;
 }
@@ -481,7 +477,8 @@ TEST(Interrupts, EveryThreadButTheOneThatWaitsBlocksTheInterruptSignals) {
 // itself, with the signals unblocked, and each ends the run as before: at a prompt, in a long
 // run (on one thread), and while a results file that is a FIFO blocks its creation.
 TEST(Interrupts, WithoutAThreadTheMainThreadTakesThem) {
-    if (under_emulation()) GTEST_SKIP() << "the filter that refuses threads would bind the emulator";
+    if (under_emulation())
+        GTEST_SKIP() << "the filter that refuses threads would bind the emulator";
     const Moment& at_the_prompt = moments[1];
     const Moment& in_a_long_run = moments[3];
     for (const Moment* moment : {&at_the_prompt, &in_a_long_run}) {
@@ -675,15 +672,13 @@ const Moment in_the_echo_of_one_combination = {
     "InTheEchoOfOneCombination", "1\n100000000\n1\n", "", 0, systematic_dialogue, true,
     is_line_of_a_thousand_ones};
 
-INSTANTIATE_TEST_SUITE_P(Readers, InterruptWhileWriting,
-                         testing::Values(LateReader{"AllAtOnce", &in_the_systematic_echo, 0,
-                                                    65536, 0},
-                                         LateReader{"APageEvery20ms", &in_the_systematic_echo,
-                                                    0, 4096, 20},
-                                         LateReader{"FiveMiBThenAllAtOnce",
-                                                    &in_the_echo_of_one_combination, 5 << 20,
-                                                    65536, 0}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Readers, InterruptWhileWriting,
+    testing::Values(LateReader{"AllAtOnce", &in_the_systematic_echo, 0, 65536, 0},
+                    LateReader{"APageEvery20ms", &in_the_systematic_echo, 0, 4096, 20},
+                    LateReader{"FiveMiBThenAllAtOnce", &in_the_echo_of_one_combination, 5 << 20,
+                               65536, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A FIFO in the place of results.txt blocks its creation; an interrupt still ends the run.
 TEST(Interrupts, WhileCreatingAResultsFileThatBlocks) {

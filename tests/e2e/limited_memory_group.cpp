@@ -43,7 +43,8 @@ bool hierarchy_mount(bool v1, std::string& point, std::string& root) {
         std::istringstream fields(line);
         std::string id, parent, device, options, field;
         fields >> id >> parent >> device >> root >> point >> options;
-        while (fields >> field && field != "-") {}
+        while (fields >> field && field != "-") {
+        }
         std::string type, source, super_options;
         fields >> type >> source >> super_options;
         const bool memory = ("," + super_options + ",").find(",memory,") != std::string::npos;

@@ -61,8 +61,8 @@ TEST(Options, HelpIsAShortUsageInItalian) {
         EXPECT_EQ(run.err, "") << option;
         EXPECT_EQ(run.out.rfind("Uso: tumbrilcoxast", 0), 0u) << run.out;
         EXPECT_TRUE(only_ascii_with_line_feeds(run.out)) << "LF line ends, no CR: " << option;
-        for (const char* words : {"standard input", "results.txt", "sum_results.txt",
-                                  "man tumbrilcoxast", "--version"})
+        for (const char* words :
+             {"standard input", "results.txt", "sum_results.txt", "man tumbrilcoxast", "--version"})
             EXPECT_NE(run.out.find(words), std::string::npos) << words;
     }
 }
@@ -146,8 +146,8 @@ TEST(Options, RefusalNeedsNoStandardOutput) {
 
 // Without arguments the dialogue runs, and so it does with "--" alone, the end of the options.
 TEST(Options, NoArgumentRunsTheDialogue) {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
-                                                      std::vector<std::string>{"--"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {
         const ProgramRun run = run_with(arguments, "1\n1\n2\n");
         EXPECT_EQ(run.out, systematic_dialogue + "   1\r\n   2\r\n") << arguments.size();
         EXPECT_EQ(run.err, "") << arguments.size();
@@ -177,8 +177,7 @@ TEST(Options, StandardOutputThatCannotBeWrittenIsFailure38) {
         ASSERT_GE(options.stdout_fd, 0);
         const ProgramRun run = run_program_binary(options);
         close(options.stdout_fd);
-        EXPECT_EQ(run.err,
-                  report_lines("severe", 38, "error during write, unit -1, file CONOUT$"))
+        EXPECT_EQ(run.err, report_lines("severe", 38, "error during write, unit -1, file CONOUT$"))
             << option;
         EXPECT_EQ(run.exit_status, 38) << option;
     }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +20,12 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
-#include <stddef.h>
-#include <sys/syscall.h>
-#include <sys/prctl.h>
 #include <sstream>
+#include <stddef.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -90,9 +90,9 @@ bool refuse_threads() {
     dup2(o.stdin_fd >= 0 ? o.stdin_fd : in_read, 0);
     dup2(o.stdout_fd >= 0 ? o.stdout_fd : out_write, 1);
     dup2(o.stderr_to_stdout ? 1 : err_write, 2);
-    for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, o.address_space_limit},
-                                         std::pair{RLIMIT_STACK, o.stack_limit},
-                                         std::pair{RLIMIT_NPROC, o.process_limit}}) {
+    for (const auto& [resource, bytes] :
+         {std::pair{RLIMIT_AS, o.address_space_limit}, std::pair{RLIMIT_STACK, o.stack_limit},
+          std::pair{RLIMIT_NPROC, o.process_limit}}) {
         if (bytes <= 0) continue;
         rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
         setrlimit(resource, &limit);
@@ -121,7 +121,8 @@ bool refuse_threads() {
     if (o.threads_refused && !refuse_threads()) _exit(125);
     const char* path = o.program.empty() ? program_path() : o.program.c_str();
     std::vector<char*> argv{const_cast<char*>(path)};
-    for (const std::string& argument : o.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : o.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(path, argv.data());
     _exit(127);
@@ -196,8 +197,10 @@ ProgramRun run_program_binary(const RunOptions& o) {
     while (!exited) {
         if (in_fd >= 0 && written < o.input.size()) {
             ssize_t n = write(in_fd, o.input.data() + written, o.input.size() - written);
-            if (n > 0) written += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN) written = o.input.size();
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN)
+                written = o.input.size();
         }
         if (in_fd >= 0 && written >= o.input.size() && !o.keep_input_open) {
             close(in_fd);
@@ -268,8 +271,7 @@ ProgramRun run_program_binary(const RunOptions& o) {
         ADD_FAILURE() << "the program wrote more than " << o.stream_limit
                       << " bytes to a captured stream and was killed";
     if (run.timed_out)
-        ADD_FAILURE() << "the program ran for more than " << o.timeout_ms
-                      << " ms and was killed";
+        ADD_FAILURE() << "the program ran for more than " << o.timeout_ms << " ms and was killed";
     if (in_fd >= 0) close(in_fd);
     if (sent) run.ms_from_signal_to_exit = ms_since(signal_sent);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);

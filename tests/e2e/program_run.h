@@ -17,11 +17,11 @@ struct RunOptions {
     std::string directory;         // working directory of the child
     int stdin_fd = -1;             // instead of the pipe: this descriptor (a file, /dev/null, ...)
     int stdout_fd = -1;            // instead of capturing standard output
-    bool close_stdout_reader = false;  // capture nothing and close the reading end at once
-    bool stderr_to_stdout = false;  // standard error the same descriptor as standard output
-    long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
-    long stack_limit = 0;          // RLIMIT_STACK in bytes, 0 for none
-    long process_limit = 0;        // RLIMIT_NPROC, 0 for none (root is not held to it)
+    bool close_stdout_reader = false;   // capture nothing and close the reading end at once
+    bool stderr_to_stdout = false;      // standard error the same descriptor as standard output
+    long address_space_limit = 0;       // RLIMIT_AS in bytes, 0 for none
+    long stack_limit = 0;               // RLIMIT_STACK in bytes, 0 for none
+    long process_limit = 0;             // RLIMIT_NPROC, 0 for none (root is not held to it)
     std::vector<int> ignored_at_start;  // signals the program is started with ignored
     // The system refuses the program every thread it would start, root or not (x86-64 only:
     // exit status 125 elsewhere).
@@ -54,9 +54,9 @@ struct RunOptions {
     // Run without the power to override file permissions, so that a read-only folder is
     // read-only even when the tests run as root.
     bool without_permission_override = false;
-    bool close_standard_input = false;   // start the program with descriptor 0 closed
-    bool close_standard_output = false;  // the same for descriptor 1
-    bool close_standard_error = false;   // and for descriptor 2
+    bool close_standard_input = false;     // start the program with descriptor 0 closed
+    bool close_standard_output = false;    // the same for descriptor 1
+    bool close_standard_error = false;     // and for descriptor 2
     std::vector<std::string> environment;  // NAME=VALUE entries added to the child's environment
     bool one_processor = false;  // the child may use only the first processor the tests may
 };
@@ -65,9 +65,9 @@ struct ProgramRun {
     std::string out;  // standard output
     std::string err;  // standard error
     int exit_status = -1;
-    int term_signal = 0;            // signal that killed the child, 0 if it exited
+    int term_signal = 0;  // signal that killed the child, 0 if it exited
     bool timed_out = false;
-    bool cut_off = false;           // a stream passed stream_limit and the child was killed
+    bool cut_off = false;  // a stream passed stream_limit and the child was killed
     double ms_from_signal_to_exit = -1;
 };
 

@@ -14,7 +14,8 @@
 
 inline const std::string banner =
     " ==============================================================================\r\n"
-    "                  Tumbrilcoxast v" TUMBRIL_VERSION " by Merrowfaldine \r\n"
+    "                  Tumbrilcoxast v" TUMBRIL_VERSION
+    " by Merrowfaldine \r\n"
     " ==============================================================================\r\n";
 inline const std::string mode_prompt = "               Modo (stat = 0, sist = 1) >> ";
 inline const std::string random_prompt = "                  Dimmi un numero a caso >> ";
@@ -78,8 +79,8 @@ inline const std::string traceback_header =
 // traceback header.
 inline std::string report_lines(const std::string& severity, int number,
                                 const std::string& message) {
-    return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message +
-           "\r\n" + traceback_header;
+    return "tumbrilcoxast: " + severity + " (" + std::to_string(number) + "): " + message + "\r\n" +
+           traceback_header;
 }
 
 // A severe failure on a unit, named with its file.
@@ -106,7 +107,7 @@ inline const std::string no_such_device = "no such device";                     
 inline const std::string write_error = "error during write";                      // 38
 inline const std::string read_error = "error during read";                        // 39
 inline const std::string file_name_error = "file name specification error";       // 43
-inline const std::string syntax_error = "list-directed I/O syntax error";          // 59
+inline const std::string syntax_error = "list-directed I/O syntax error";         // 59
 inline const std::string conversion_error = "input conversion error";             // 64
 
 // The failures without a unit.

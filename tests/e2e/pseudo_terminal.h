@@ -10,13 +10,13 @@
 #include <vector>
 
 struct TerminalRunOptions {
-    std::string directory;          // working directory of the child
-    std::string input;              // on a pipe as standard input, which is then closed
-    bool output_on_terminal = true;  // standard output the terminal, else a captured pipe
-    bool errors_on_terminal = true;  // the same for standard error
-    bool one_processor = true;       // the child may use only one processor
+    std::string directory;                 // working directory of the child
+    std::string input;                     // on a pipe as standard input, which is then closed
+    bool output_on_terminal = true;        // standard output the terminal, else a captured pipe
+    bool errors_on_terminal = true;        // the same for standard error
+    bool one_processor = true;             // the child may use only one processor
     std::vector<std::string> environment;  // NAME=VALUE entries added to the child's
-    int timeout_ms = 60000;          // the child is killed after this
+    int timeout_ms = 60000;                // the child is killed after this
 };
 
 struct TerminalRun {

@@ -42,8 +42,8 @@ bool signal_at_syscall_return(pid_t pid, long syscall_number, long first_argumen
         }
         if (stop == (SIGTRAP | 0x80)) {
             __ptrace_syscall_info info{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info),
-                       &info) <= 0)
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <=
+                0)
                 break;
             if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
                 entered_the_call = static_cast<long>(info.entry.nr) == syscall_number &&

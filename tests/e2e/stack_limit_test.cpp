@@ -20,12 +20,12 @@ struct LimitedRun {
 };
 
 const LimitedRun limited_runs[] = {
-    {"StatisticalTenDice", "0\n1\n1000000\n10\n6\n"},    // across threads, through the lanes
+    {"StatisticalTenDice", "0\n1\n1000000\n10\n6\n"},  // across threads, through the lanes
     {"StatisticalOneDie", "0\n\n3000000\n1\n6\n"},
     {"ThrowsOfManyDice", "0\n\n4\n6000000\n1\n"},  // each throw split across threads
     {"ManyFaces", "0\n\n1000\n3\n100000\n"},
-    {"Automatic", "0\n1\n0\n3\n6\n"},                     // batch after batch
-    {"Systematic", "1\n7\n6\n"},                           // the echo and the counts of F^N
+    {"Automatic", "0\n1\n0\n3\n6\n"},  // batch after batch
+    {"Systematic", "1\n7\n6\n"},       // the echo and the counts of F^N
     {"SystematicManyFaces", "1\n2\n3000\n"},
 };
 

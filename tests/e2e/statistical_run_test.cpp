@@ -96,7 +96,8 @@ TEST(StatisticalRun, AutomaticModeAnnouncesEveryFurtherBatch) {
         const std::string& line = progress[i];
         ASSERT_EQ(line.size(), 40u) << line;
         const std::string number = std::to_string(i + 2);
-        EXPECT_EQ(line.substr(0, 19), progress_start + std::string(5 - number.size(), ' ') + number);
+        EXPECT_EQ(line.substr(0, 19),
+                  progress_start + std::string(5 - number.size(), ' ') + number);
         EXPECT_EQ(line.substr(19, 12), progress_error);
         if (i > 0) {
             EXPECT_EQ(line[31], '.') << line;  // an error below 1, no leading zero
@@ -125,8 +126,10 @@ TEST(StatisticalRun, AutomaticModeWithOneFaceStopsAt20000Throws) {
     EXPECT_EQ(run.out, statistical_dialogue + progress_line(2, "*********"));
     const std::string tail = std::string(16, ' ') + "20000" + std::string(16, ' ') + "100.0" +
                              std::string(19, ' ') + "% xxx\r\n";
-    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header + std::string(20, ' ') + "1" + tail);
-    EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header + std::string(20, ' ') + "3" + tail);
+    EXPECT_EQ(read_file(dir.file("results.txt")),
+              at_least_header + std::string(20, ' ') + "1" + tail);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")),
+              sum_header + std::string(20, ' ') + "3" + tail);
 }
 
 // No dice: the at-least table stays at zero, so only the sum table keeps check 2 going.
@@ -152,9 +155,9 @@ TEST(StatisticalRun, ManyCombinationsAreFineWhenThrowingAtRandom) {
 // Lines far longer than one read of input, and many of them, before the answers.
 TEST(StatisticalRun, LongAndManyInputLinesAreReadWhole) {
     TempDir dir;
-    const std::string input = std::string(200000, ' ') + "0\n" + std::string(300000, 'w') +
-                              "\r\n" + std::string(100000, '\n') + "2\r\n3\n" +
-                              std::string(70000, '\t') + "6";
+    const std::string input = std::string(200000, ' ') + "0\n" + std::string(300000, 'w') + "\r\n" +
+                              std::string(100000, '\n') + "2\r\n3\n" + std::string(70000, '\t') +
+                              "6";
     ProgramRun run = run_with_input(dir.path, input);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, statistical_dialogue);

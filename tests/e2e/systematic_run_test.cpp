@@ -58,7 +58,8 @@ TEST_P(SystematicFiles, MatchFixturesByteForByte) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, systematic_dialogue + echo_of_all(c.dice, c.faces));
-    EXPECT_EQ(read_file(dir.file("sum_results.txt")), fixture(std::string(c.name) + "_sum_results.txt"));
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")),
+              fixture(std::string(c.name) + "_sum_results.txt"));
     EXPECT_EQ(read_file(dir.file("results.txt")), fixture(std::string(c.name) + "_results.txt"));
 }
 
@@ -111,8 +112,10 @@ TEST(SystematicRun, OneFace) {
     EXPECT_EQ(run.out, systematic_dialogue + "   1   1   1\r\n");
     const std::string tail = std::string(20, ' ') + "1" + std::string(16, ' ') + "100.0" +
                              std::string(19, ' ') + "% xxx\r\n";
-    EXPECT_EQ(read_file(dir.file("sum_results.txt")), sum_header + std::string(20, ' ') + "3" + tail);
-    EXPECT_EQ(read_file(dir.file("results.txt")), at_least_header + std::string(20, ' ') + "1" + tail);
+    EXPECT_EQ(read_file(dir.file("sum_results.txt")),
+              sum_header + std::string(20, ' ') + "3" + tail);
+    EXPECT_EQ(read_file(dir.file("results.txt")),
+              at_least_header + std::string(20, ' ') + "1" + tail);
 }
 
 // Faces from 1000 on do not fit the echo's three columns.
@@ -164,10 +167,9 @@ TEST(SystematicRun, FiveDiceBarsAreCappedAt2000) {
         const int count = ways[s - 5];
         const size_t bar = count * 3 > 2000 ? 2000 : static_cast<size_t>(count) * 3;
         EXPECT_EQ(row.size(), 84 + bar) << "sum " << s;
-        EXPECT_EQ(row.substr(0, 42), std::string(21 - std::to_string(s).size(), ' ') +
-                                         std::to_string(s) +
-                                         std::string(21 - std::to_string(count).size(), ' ') +
-                                         std::to_string(count))
+        EXPECT_EQ(row.substr(0, 42),
+                  std::string(21 - std::to_string(s).size(), ' ') + std::to_string(s) +
+                      std::string(21 - std::to_string(count).size(), ' ') + std::to_string(count))
             << "sum " << s;
         EXPECT_EQ(row.substr(82), "% " + std::string(bar, 'x')) << "sum " << s;
         at = end + 2;
@@ -230,8 +232,7 @@ TEST(SystematicRun, EchoBeyondTheStreamLimitIsCutOffAndFails) {
     RunOptions options;
     options.stream_limit = 64 * 1024;
     ProgramRun run;
-    EXPECT_NONFATAL_FAILURE(run = run_with_input(dir.path, "1\n2\n6554\n", options),
-                            "was killed");
+    EXPECT_NONFATAL_FAILURE(run = run_with_input(dir.path, "1\n2\n6554\n", options), "was killed");
     EXPECT_TRUE(run.cut_off);
     EXPECT_EQ(run.out.size(), options.stream_limit);
     EXPECT_EQ(run.term_signal, SIGKILL);

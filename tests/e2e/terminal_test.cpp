@@ -45,14 +45,14 @@ public:
         // run, so a shell keeps it. The shell catches the interrupt keys and does nothing, so
         // that it outlives the program to write the status; a caught signal is the default
         // again in the program, which an ignored one would not be.
-        write_file(dir.file("run.sh"), "trap : INT QUIT\ncd '" + dir.path + "' && " +
-                                           launcher + "'" + program_path() +
-                                           "'\necho $? > '" + status_file_ + ".part' && mv '" +
-                                           status_file_ + ".part' '" + status_file_ + "'\n");
+        write_file(dir.file("run.sh"), "trap : INT QUIT\ncd '" + dir.path + "' && " + launcher +
+                                           "'" + program_path() + "'\necho $? > '" + status_file_ +
+                                           ".part' && mv '" + status_file_ + ".part' '" +
+                                           status_file_ + "'\n");
         command("-f '" + dir.file("tmux.conf") + "' new-session -d -s run -x 200 -y 30 \"sh '" +
                 dir.file("run.sh") + "'\"");
-        std::istringstream(command("display-message -p -t run '#{pid} #{pane_pid}'")) >>
-            server_ >> pane_;
+        std::istringstream(command("display-message -p -t run '#{pid} #{pane_pid}'")) >> server_ >>
+            pane_;
     }
     // The server and the pane's shell end with kill-server, but not at once: waited for, so
     // that no process of the test outlives it.
@@ -218,14 +218,15 @@ constexpr bool optimised_build = true;
 #else
 constexpr bool optimised_build = false;
 #endif
-const std::string long_run_throws = !optimised_build ? "60000000"
+const std::string long_run_throws = !optimised_build    ? "60000000"
                                     : under_emulation() ? "20000000"
                                                         : "2147483647";
 // One that lasts much longer, ended by the interrupt key: as many throws of ten dice.
 
 // The progress line as the terminal shows it: the percent done, then the time left.
 bool is_progress_line(const std::string& line) {
-    static const std::regex form(" *[0-9]{1,3}% dei lanci(, [0-9]+ (s|min [0-9]{2} s|h [0-9]{2} min) alla fine)?");
+    static const std::regex form(
+        " *[0-9]{1,3}% dei lanci(, [0-9]+ (s|min [0-9]{2} s|h [0-9]{2} min) alla fine)?");
     return std::regex_match(line, form);
 }
 
@@ -239,11 +240,10 @@ bool holds_progress_text(const std::vector<std::string>& lines) {
 bool type_statistical_run(Terminal& terminal, const std::string& throws, const std::string& dice,
                           std::vector<std::string>& lines) {
     lines = banner_lines;
-    for (const auto& [prompt, answer] : {std::pair{mode_prompt, std::string("0")},
-                                        std::pair{random_prompt, std::string("5")},
-                                        std::pair{throws_prompt, throws},
-                                        std::pair{dice_prompt, dice},
-                                        std::pair{faces_prompt, std::string("6")}}) {
+    for (const auto& [prompt, answer] :
+         {std::pair{mode_prompt, std::string("0")}, std::pair{random_prompt, std::string("5")},
+          std::pair{throws_prompt, throws}, std::pair{dice_prompt, dice},
+          std::pair{faces_prompt, std::string("6")}}) {
         if (!answer_when_shown(terminal, prompt, answer + " Enter")) return false;
         lines.push_back(prompt + answer);
     }
@@ -325,7 +325,7 @@ TEST(Terminal, LongPipedRunWritesNoProgressLine) {
 
 // A run of some seconds on one processor: 2^31 - 1 throws of six dice take 3.6 s in a release
 // build here on the fastest lanes, about twice that on AVX2; fewer in the slower builds.
-const std::string timed_run_throws = !optimised_build ? "25000000"
+const std::string timed_run_throws = !optimised_build    ? "25000000"
                                      : under_emulation() ? "7000000"
                                                          : "2147483647";
 const std::string timed_run_input = "0\n5\n" + timed_run_throws + "\n6\n6\n";
@@ -408,11 +408,11 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
         << "erased at the end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal, testing::Values(
-    StreamsCase{"BothAtTheTerminal", true, true, true},
-    StreamsCase{"OutputPiped", false, true, true},
-    StreamsCase{"ErrorsPiped", true, false, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, ProgressLineAtTerminal,
+                         testing::Values(StreamsCase{"BothAtTheTerminal", true, true, true},
+                                         StreamsCase{"OutputPiped", false, true, true},
+                                         StreamsCase{"ErrorsPiped", true, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
 // progress line among them. 10000 dice of 20 faces settle after 2.3 s here on one processor in

@@ -115,9 +115,10 @@ void PrintTo(const WholeRun& run, std::ostream* os) { *os << run.name; }
 // every 2^21 reals) and ends within seconds under either sanitizer; the comments say which way
 // of counting each takes on more than one thread.
 const WholeRun whole_runs[] = {
-    {"TwoDiceFixed", "0\n2026\n20000000\n2\n6\n"},           // one table by highest die and sum
-    {"OneDieOf1000FacesFixed", "0\nseme\n20000000\n1\n1000\n"}, // the sums alone, a thread's copy
-    {"ThreeDiceOf100FacesFixed", "0\n77\n10000000\n3\n100\n"}, // both: lane copies, a thread's copy
+    {"TwoDiceFixed", "0\n2026\n20000000\n2\n6\n"},               // one table by highest die and sum
+    {"OneDieOf1000FacesFixed", "0\nseme\n20000000\n1\n1000\n"},  // the sums alone, a thread's copy
+    {"ThreeDiceOf100FacesFixed",
+     "0\n77\n10000000\n3\n100\n"},                             // both: lane copies, a thread's copy
     {"ManyDiceAThrowFixed", "0\n5\n10000\n3000\n7\n"},         // extremes of 3000 dice at once
     {"DiceOfOneThrowAcrossThreads", "0\n8\n1\n4194304\n1\n"},  // the threads share a throw's dice
     // 133 batches of 4.2 * 10^6 reals until settled, the threads' copies kept between batches.

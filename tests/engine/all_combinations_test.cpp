@@ -1,15 +1,15 @@
 // Systematic mode in blocks against the literal odometer: the echo bytes are those of
 // render_lines(echo_layout) for every combination in order, and the counts those of
 // tally_throw.
-#include "engine_fixture.h"
 #include "all_combinations.h"
 #include "all_combinations_seam.h"
-#include "engine/powers.h"
 #include "engine/combinations.h"
+#include "engine/powers.h"
+#include "engine_fixture.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
-#include "throw_extremes.h"
 #include "text/render_line.h"
+#include "throw_extremes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Systematic mode's counting: the wrapping power, the enumeration order and the echo line.
+#include "engine/combinations.h"
+#include "all_combinations.h"
 #include "captured_output.h"
+#include "engine/combinations.h"
 #include "engine/powers.h"
 #include "engine/settings.h"
-#include "engine/combinations.h"
 #include "engine/tallies.h"
 #include "engine/trial_loop.h"
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
@@ -34,15 +34,22 @@ struct PowerCase {
 
 TEST(IntegerPower, ExactPowersAndWrapping) {
     const PowerCase cases[] = {
-        {6, 0, 1},           {1, 0, 1},
-        {1, 2147483647, 1},  {6, 1, 6},
+        {6, 0, 1},
+        {1, 0, 1},
+        {1, 2147483647, 1},
+        {6, 1, 6},
         {2147483647, 1, 2147483647},
-        {6, 2, 36},          {6, 5, 7776},
-        {3, 2, 9},           {2, 30, 1073741824},
-        {3, 19, 1162261467}, {7, 11, 1977326743},
+        {6, 2, 36},
+        {6, 5, 7776},
+        {3, 2, 9},
+        {2, 30, 1073741824},
+        {3, 19, 1162261467},
+        {7, 11, 1977326743},
         {46340, 2, 2147395600},
-        {10, 9, 1000000000}, {1290, 3, 2146689000},
-        {2, 31, INT32_MIN},  {2, 32, 0},  // wrapped
+        {10, 9, 1000000000},
+        {1290, 3, 2146689000},
+        {2, 31, INT32_MIN},
+        {2, 32, 0},  // wrapped
         {6, 13, static_cast<int32_t>(13060694016ull & 0xFFFFFFFFull)},
     };
     for (const PowerCase& c : cases)

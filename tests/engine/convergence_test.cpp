@@ -1,7 +1,7 @@
 // check_convergence: which check throws, which compares, what the progress line shows, and when
 // the loop finishes.
-#include "captured_output.h"
 #include "engine/convergence.h"
+#include "captured_output.h"
 #include "engine/engine.h"
 
 #include <gtest/gtest.h>

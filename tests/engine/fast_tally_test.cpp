@@ -1,14 +1,14 @@
 // The statistical fast path (lanes, counts by highest die) against the literal loop: the same
 // counts and the same random state after every run of the loop, also across the batches of
 // automatic mode.
-#include "engine_fixture.h"
 #include "all_combinations.h"
 #include "engine/combinations.h"
+#include "engine_fixture.h"
 #include "highest_die_counts.h"
 #include "highest_die_counts_seam.h"
+#include "random_states.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
-#include "random_states.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
     std::mt19937 random(3);
     for (int32_t f : {1, 2, 3, 6, 1000}) {
         std::vector<int32_t> by_highest(static_cast<size_t>(f));
-        for (int32_t& c : by_highest) c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
+        for (int32_t& c : by_highest)
+            c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
         std::vector<int32_t> table = by_highest;
         highest_to_at_least(table);
         int64_t total = 0;
@@ -49,8 +50,8 @@ TEST(HighestDieCounts, ConversionsUndoEachOther) {
 // A throw's highest face and sum, drawn one by one for few dice and through the lanes in
 // chunks for many, are those of the single steps, and leave the same state.
 TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
-    const int64_t counts[] = {0,    1,     2,     15,   1023,         1024,
-                              1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
+    const int64_t counts[] = {
+        0, 1, 2, 15, 1023, 1024, 1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
     for (const LanePath* lane_path : available_paths()) {
         for (int64_t count : counts) {
             for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
@@ -118,7 +119,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 plain.run.trials_plain({1, throws});
                 expect_same_state(fast, plain, "every shape");
                 if (HasFailure())
-                FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
+                    FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
             }
         }
     }

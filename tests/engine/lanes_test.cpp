@@ -1,9 +1,9 @@
 // The lanes of the random source against the single step: same faces, same final state, on
 // every implementation this processor runs.
-#include "engine_fixture.h"
-#include "engine/jump_ahead.h"
-#include "lanes/face_stream.h"
 #include "lanes/lanes.h"
+#include "engine/jump_ahead.h"
+#include "engine_fixture.h"
+#include "lanes/face_stream.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@ using namespace tumbril::core;
 using namespace tumbril::engine;
 
 namespace {
-
 
 // Values the compiler cannot see through, so that no face map is worked out at compile time.
 [[gnu::noinline]] double opaque(double x) {
@@ -140,8 +139,8 @@ TEST(LanePaths, ChosenByName) {
     }
     EXPECT_EQ(&lane_path_named(table, "portable"), &portable::lane_path);  // every processor has it
     EXPECT_EQ(table.back(), &portable::lane_path);
-    for (const char* other : {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse",
-                              "avx512_emulated"})
+    for (const char* other :
+         {"", "AVX2", "avx", "avx5120", " avx2", "avx512 ", "sse", "avx512_emulated"})
         EXPECT_EQ(&lane_path_named(table, other), &best) << "[" << other << "]";
     EXPECT_EQ(&lane_path_named(table, nullptr), &best);
 #if defined(__x86_64__)
@@ -163,8 +162,7 @@ TEST(LanePaths, ChosenByName) {
 // AVX2 would die of an illegal instruction in the AVX2 lanes.
 TEST(LanePaths, AvailableWhereTheProcessorAndTheSystemHaveWhatTheyNeed) {
     constexpr uint32_t osxsave_avx = (1u << 27) | (1u << 28);
-    constexpr uint32_t avx2 = 1u << 5, avx512f = 1u << 16, avx512dq = 1u << 17,
-                       avx512vl = 1u << 31;
+    constexpr uint32_t avx2 = 1u << 5, avx512f = 1u << 16, avx512dq = 1u << 17, avx512vl = 1u << 31;
     constexpr uint32_t avx512 = avx512f | avx512dq | avx512vl;
     struct Case {
         const char* processor;
@@ -179,13 +177,16 @@ TEST(LanePaths, AvailableWhereTheProcessorAndTheSystemHaveWhatTheyNeed) {
         {"AVX2, system not saving 256-bit registers", {osxsave_avx, avx2, 0x3}, false, false},
         {"AVX2, system without OSXSAVE", {1u << 28, avx2, 0x7}, false, false},
         {"AVX-512F without DQ and VL", {osxsave_avx, avx2 | avx512f, 0xE7}, true, false},
-        {"AVX-512F and DQ without VL", {osxsave_avx, avx2 | avx512f | avx512dq, 0xE7}, true,
-         false},
+        {"AVX-512F and DQ without VL", {osxsave_avx, avx2 | avx512f | avx512dq, 0xE7}, true, false},
         {"AVX-512F, DQ, VL", {osxsave_avx, avx2 | avx512, 0xE7}, true, true},
-        {"AVX-512, system not saving 512-bit registers", {osxsave_avx, avx2 | avx512, 0x7}, true,
+        {"AVX-512, system not saving 512-bit registers",
+         {osxsave_avx, avx2 | avx512, 0x7},
+         true,
          false},
-        {"AVX-512, system saving 512-bit registers only in part", {osxsave_avx, avx2 | avx512,
-                                                                   0x67}, true, false},
+        {"AVX-512, system saving 512-bit registers only in part",
+         {osxsave_avx, avx2 | avx512, 0x67},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(lane_path_runs_on(portable::lane_path, c.words)) << c.processor;
@@ -200,9 +201,9 @@ TEST(LanePaths, AvailableWhereTheProcessorAndTheSystemHaveWhatTheyNeed) {
     const ProcessorWords here = this_processor_words();
 #if defined(__x86_64__)
     EXPECT_EQ(lane_path_runs_on(avx2::lane_path, here), __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(lane_path_runs_on(avx512::lane_path, here),
-              __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                  __builtin_cpu_supports("avx512vl"));
+    EXPECT_EQ(lane_path_runs_on(avx512::lane_path, here), __builtin_cpu_supports("avx512f") &&
+                                                              __builtin_cpu_supports("avx512dq") &&
+                                                              __builtin_cpu_supports("avx512vl"));
 #else
     // Elsewhere there are no words, and the table holds the portable path alone.
     EXPECT_EQ(here.leaf1_ecx | here.leaf7_ebx | here.xcr0, 0u);
@@ -250,8 +251,8 @@ TEST(BulkFaces, MatchSingleStepsOnRandomCases) {
             RandomSource source;
             seed(source, static_cast<uint32_t>(random()), static_cast<uint32_t>(random()));
             const size_t count = c < 40 ? static_cast<size_t>(c) : random() % 5000;
-            const int32_t f = c % 3 == 0 ? static_cast<int32_t>(random() % 2147483647 + 1)
-                                         : face_counts[c % 8];
+            const int32_t f =
+                c % 3 == 0 ? static_cast<int32_t>(random() % 2147483647 + 1) : face_counts[c % 8];
             const double faces = f;
             std::vector<int32_t> bulk(count), single(count);
             RandomSource single_source = source;

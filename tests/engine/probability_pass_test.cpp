@@ -2,12 +2,12 @@
 // probabilities of compute_probabilities and the changes of largest_changes, bit for bit, on
 // every path of the lanes; and whole courses of checks, the pass with its swap against the
 // plain checks with their copies.
+#include "probability_pass.h"
 #include "captured_output.h"
 #include "engine/convergence.h"
 #include "engine/tallies.h"
 #include "engine_fixture.h"
 #include "highest_die_counts.h"
-#include "probability_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,9 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
                 EXPECT_EQ(std::bit_cast<uint64_t>(found), std::bit_cast<uint64_t>(largest))
                     << name << " size " << size << " t " << t;
                 std::vector<double> alone(size, -1.0);
-                EXPECT_EQ(path->kernels.probabilities(counts.data(), alone.data(), nullptr, t, 0,
-                                                      size),
-                          0.0);
+                EXPECT_EQ(
+                    path->kernels.probabilities(counts.data(), alone.data(), nullptr, t, 0, size),
+                    0.0);
                 EXPECT_EQ(bits(alone), bits(plain));
             }
         }
@@ -168,7 +168,8 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
     std::mt19937_64 random(9);
     for (int32_t& c : one.tallies.sum_counts.span()) c = static_cast<int32_t>(random() % 50);
     for (int32_t& c : one.tallies.at_least_counts.span()) c = static_cast<int32_t>(random() % 50);
-    for (double& p : one.tallies.previous_sum_probabilities.span()) p = 1e-6 * static_cast<double>(random() % 1000);
+    for (double& p : one.tallies.previous_sum_probabilities.span())
+        p = 1e-6 * static_cast<double>(random() % 1000);
     for (double& p : one.tallies.previous_at_least_probabilities.span())
         p = 1e-6 * static_cast<double>(random() % 1000);
     // The largest change of the sums in the first share, of the at-least table in the last.
@@ -196,9 +197,9 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
         Workers workers(budget);
         for (double& p : one.tallies.sum_probabilities.span()) p = -1.0;
         for (double& p : one.tallies.at_least_probabilities.span()) p = -1.0;
-        const TableChanges got = probabilities_with_changes(
-            highest, one.tallies, 10000, true, portable::lane_path, workers,
-            {.limit = threads, .table_entries_per_thread = 1});
+        const TableChanges got =
+            probabilities_with_changes(highest, one.tallies, 10000, true, portable::lane_path,
+                                       workers, {.limit = threads, .table_entries_per_thread = 1});
         EXPECT_EQ(got.sums, expected.sums) << threads;
         EXPECT_EQ(got.at_least, expected.at_least) << threads;
         EXPECT_EQ(EngineFixture::copy(one.tallies.sum_probabilities), sums) << threads;
@@ -216,8 +217,8 @@ TEST(ProbabilityPass, LimitLineLeavesTheCurrentTables) {
     tables.tallies.at_least_probabilities[1] = 0.5;
     CapturedOutput console;
     Convergence state{214748, {2147470001, 2147480000}};
-    EXPECT_FALSE(check_convergence(settings, state, tables.tallies, console.out,
-                                   TableChanges{0.5, 0.0}));
+    EXPECT_FALSE(
+        check_convergence(settings, state, tables.tallies, console.out, TableChanges{0.5, 0.0}));
     EXPECT_EQ(EngineFixture::copy(tables.tallies.at_least_probabilities),
               (std::vector<double>{1.0, 0.5}));
     EXPECT_EQ(state.window.last, 2147480000);

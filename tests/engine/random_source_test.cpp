@@ -15,8 +15,8 @@ using namespace tumbril::engine;
 
 namespace {
 
-constexpr double smallest_real = 4.65661305739176e-10;   // z = 1
-constexpr double largest_real = 0.9999999995343367;      // z = 2147483562
+constexpr double smallest_real = 4.65661305739176e-10;  // z = 1
+constexpr double largest_real = 0.9999999995343367;     // z = 2147483562
 
 TEST(RandomSource, ScaleHasItsExactBitPattern) {
     EXPECT_EQ(std::bit_cast<uint64_t>(uniform_scale), 0x3E0000000A9FFFFEull);
@@ -199,9 +199,9 @@ TEST(FaceMap, NeverOutsideOneToF) {
 TEST(RandomSource, ReduceIsTheRemainder) {
     for (const GeneratorComponent& c : {first_component, second_component}) {
         const auto m = static_cast<uint64_t>(c.modulus);
-        for (uint64_t x : {uint64_t{0}, uint64_t{1}, m - 1, m, m + 1, 2 * m - 1, 2 * m,
-                           uint64_t{1} << 31, (m - 1) * (m - 1), (m - 1) * 40692,
-                           (uint64_t{1} << 62) - 1})
+        for (uint64_t x :
+             {uint64_t{0}, uint64_t{1}, m - 1, m, m + 1, 2 * m - 1, 2 * m, uint64_t{1} << 31,
+              (m - 1) * (m - 1), (m - 1) * 40692, (uint64_t{1} << 62) - 1})
             EXPECT_EQ(reduce(x, c), x % m) << x << " mod " << m;
     }
 }

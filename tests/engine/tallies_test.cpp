@@ -1,8 +1,8 @@
 // Tallies and probabilities: the two count tables after whole enumerations, the empty and
 // one-face corners, probabilities of runs without throws, and the smallest positive entry.
+#include "engine/tallies.h"
 #include "engine/combinations.h"
 #include "engine/powers.h"
-#include "engine/tallies.h"
 #include "engine/trial_loop.h"
 #include "engine_fixture.h"
 

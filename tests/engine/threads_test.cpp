@@ -3,10 +3,10 @@
 // in place or shared), throws that do not divide among threads or lanes, throws of many dice
 // split across threads, and automatic mode. The threads start for any work here, so that
 // small runs use them all.
-#include "engine_fixture.h"
 #include "all_combinations.h"
 #include "dice_across_threads.h"
 #include "engine/combinations.h"
+#include "engine_fixture.h"
 #include "highest_die_counts.h"
 #include "random_trials.h"
 #include "throw_extremes.h"
@@ -78,8 +78,8 @@ TEST(Threads, SameTablesForAnyNumberOfThreads) {
         const RunOutcome expected = literal_run(shape, start);
         for (int threads : thread_counts) {
             const RunOutcome got = threaded_run(shape, threads, start);
-            const std::string what = std::string(shape.name) + ", " + std::to_string(threads) +
-                                     " threads";
+            const std::string what =
+                std::string(shape.name) + ", " + std::to_string(threads) + " threads";
             EXPECT_EQ(got.at_least, expected.at_least) << what;
             EXPECT_EQ(got.sums, expected.sums) << what;
             EXPECT_EQ(got.random.s1, expected.random.s1) << what;

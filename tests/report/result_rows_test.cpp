@@ -29,27 +29,27 @@ TEST(BarLength, RoundedThreeTimesTheRatio) {
     const double nan = std::nan("");
     const double inf = INFINITY;
     const BarCase cases[] = {
-        {1.0 / 6.0, 1.0 / 6.0, 3},          // the least likely entry gets exactly three
+        {1.0 / 6.0, 1.0 / 6.0, 3},  // the least likely entry gets exactly three
         {1.0, 1.0 / 6.0, 18},
         {5.0 / 6.0, 1.0 / 6.0, 15},
-        {35.0 / 36.0, 11.0 / 36.0, 10},     // 9.55
-        {32.0 / 36.0, 11.0 / 36.0, 9},      // 8.73
-        {27.0 / 36.0, 11.0 / 36.0, 7},      // 7.36
-        {20.0 / 36.0, 11.0 / 36.0, 5},      // 5.45
-        {15.0 / 16.0, 7.0 / 16.0, 6},       // 6.43
-        {12.0 / 16.0, 7.0 / 16.0, 5},       // 5.14
-        {0.5, 1.0, 2},                      // 1.5: halves away from zero
-        {2.5, 3.0, 3},                      // 2.5 rounds up
-        {0.1, 1.0, 0},                      // 0.3
+        {35.0 / 36.0, 11.0 / 36.0, 10},  // 9.55
+        {32.0 / 36.0, 11.0 / 36.0, 9},   // 8.73
+        {27.0 / 36.0, 11.0 / 36.0, 7},   // 7.36
+        {20.0 / 36.0, 11.0 / 36.0, 5},   // 5.45
+        {15.0 / 16.0, 7.0 / 16.0, 6},    // 6.43
+        {12.0 / 16.0, 7.0 / 16.0, 5},    // 5.14
+        {0.5, 1.0, 2},                   // 1.5: halves away from zero
+        {2.5, 3.0, 3},                   // 2.5 rounds up
+        {0.1, 1.0, 0},                   // 0.3
         {0.0, 0.5, 0},
         {-0.0, DBL_MAX, 0},
         {nan, DBL_MAX, 0},
         {1.0, DBL_MAX, 0},
-        {-1.0, 1.0, 0},                     // negative: no bar
-        {666.5, 1.0, 2000},                 // 1999.5 rounds up to the cap
-        {666.4, 1.0, 1999},                 // 1999.2
+        {-1.0, 1.0, 0},                        // negative: no bar
+        {666.5, 1.0, 2000},                    // 1999.5 rounds up to the cap
+        {666.4, 1.0, 1999},                    // 1999.2
         {780.0 / 7776.0, 1.0 / 7776.0, 2000},  // 2340, capped
-        {1.0, 1e-300, 2000},                // beyond the 32-bit range: still the full bar
+        {1.0, 1e-300, 2000},                   // beyond the 32-bit range: still the full bar
         {inf, 1.0, 2000},
     };
     for (const BarCase& c : cases)
@@ -79,9 +79,9 @@ double from_bits(uint64_t bits) {
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 TEST(ResultRow, ColumnsOfAFullRow) {
-    EXPECT_EQ(row(7, 6, 6.0 / 36.0, 1.0 / 36.0),
-              blanks(20) + "7" + blanks(20) + "6" + blanks(17) + "16.7" + blanks(19) + "% " +
-                  std::string(18, 'x') + "\r\n");
+    EXPECT_EQ(row(7, 6, 6.0 / 36.0, 1.0 / 36.0), blanks(20) + "7" + blanks(20) + "6" + blanks(17) +
+                                                     "16.7" + blanks(19) + "% " +
+                                                     std::string(18, 'x') + "\r\n");
 }
 
 // The percentage is the probability times 100, rounded with ties to even.
@@ -102,8 +102,8 @@ TEST(ResultRow, RowsWithoutABar) {
 TEST(ResultRow, LongestBarIs2000) {
     std::string text = row(17, 780, 780.0 / 7776.0, 1.0 / 7776.0);
     ASSERT_EQ(text.size(), 2084u + 2);
-    EXPECT_EQ(text.substr(0, 84), blanks(19) + "17" + blanks(18) + "780" + blanks(17) + "10.0" +
-                                      blanks(19) + "% ");
+    EXPECT_EQ(text.substr(0, 84),
+              blanks(19) + "17" + blanks(18) + "780" + blanks(17) + "10.0" + blanks(19) + "% ");
     EXPECT_EQ(text.substr(84), std::string(2000, 'x') + "\r\n");
 }
 
@@ -111,11 +111,35 @@ TEST(ResultRow, LongestBarIs2000) {
 // negatives, ties at one decimal, values far beyond the field, the smallest doubles.
 TEST(ResultRow, MatchesLayoutOnSpecialValues) {
     const double inf = std::numeric_limits<double>::infinity();
-    const double probabilities[] = {
-        std::nan(""), 0.0, -0.0, 1.0, 1.0 / 6, 1.0 / 16, 3.0 / 16, 0.0625, 0.1275, 0.00049999,
-        0.0005, 0.00051, -0.0001, -0.5, -1e300, inf, -inf, 1e15, 1e16, 9.007199254740991e13,
-        9.007199254740992e13, 1e17, 1e200, 5e-324, -5e-324, 2.2250738585072014e-308,
-        0.999999999999, 0.9995, 0.99949999999999994};
+    const double probabilities[] = {std::nan(""),
+                                    0.0,
+                                    -0.0,
+                                    1.0,
+                                    1.0 / 6,
+                                    1.0 / 16,
+                                    3.0 / 16,
+                                    0.0625,
+                                    0.1275,
+                                    0.00049999,
+                                    0.0005,
+                                    0.00051,
+                                    -0.0001,
+                                    -0.5,
+                                    -1e300,
+                                    inf,
+                                    -inf,
+                                    1e15,
+                                    1e16,
+                                    9.007199254740991e13,
+                                    9.007199254740992e13,
+                                    1e17,
+                                    1e200,
+                                    5e-324,
+                                    -5e-324,
+                                    2.2250738585072014e-308,
+                                    0.999999999999,
+                                    0.9995,
+                                    0.99949999999999994};
     const double smallests[] = {1.0 / 36, 1.7976931348623157e308, 0.5, std::nan(""), -1.0};
     for (double p : probabilities)
         for (double m : smallests)
@@ -137,7 +161,7 @@ TEST(ResultRow, MatchesLayoutOnRandomValues) {
     for (int c = 0; c < 20000; ++c) {
         const int32_t value = c < 64 ? integers[c % 8] : static_cast<int32_t>(random());
         const int32_t count = c < 64 ? integers[c / 8] : static_cast<int32_t>(random());
-        double p = c % 4 == 0 ? from_bits(random())
+        double p = c % 4 == 0   ? from_bits(random())
                    : c % 4 == 1 ? static_cast<double>(random() % 100000) / 100000.0
                                 : std::ldexp(static_cast<double>(random() >> 11), -53);
         double m = c % 3 == 0 ? 1.0 / 36 : std::ldexp(static_cast<double>(random() >> 11), -60);

@@ -29,8 +29,7 @@ inline std::string take_captured(Destination& out) {
 struct CapturedOutput {
     Destination out;
     // As a terminal, when `interactive`.
-    explicit CapturedOutput(bool interactive = false)
-        : out(Destination::in_memory(interactive)) {}
+    explicit CapturedOutput(bool interactive = false) : out(Destination::in_memory(interactive)) {}
     // Over a descriptor of the caller's, which it then owns (the benchmarks' /dev/null).
     explicit CapturedOutput(int fd) : out(Destination::over(fd, 99, "captured")) {}
     CapturedOutput(const CapturedOutput&) = delete;

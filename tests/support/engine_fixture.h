@@ -5,17 +5,17 @@
 
 #include "captured_output.h"
 #include "core/run_arrays.h"
+#include "engine/combinations.h"
 #include "engine/convergence.h"
 #include "engine/engine.h"
+#include "engine/jump_ahead.h"
 #include "engine/powers.h"
 #include "engine/run_tables.h"
-#include "engine/combinations.h"
 #include "engine/tallies.h"
 #include "engine/trial_loop.h"
-#include "engine/jump_ahead.h"
 #include "highest_die_counts.h"
-#include "lanes/targets.h"
 #include "lanes/lanes.h"
+#include "lanes/targets.h"
 #include "random_trials.h"
 
 #include <utility>
@@ -37,8 +37,8 @@ struct EngineFixture {
     // runs on up to `threads` threads on the lane path `lane_path` (the best one by default), in
     // automatic mode when `automatic`. The console is a capture in memory, or the descriptor
     // `console_fd` when one is given.
-    EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {},
-                  int threads = 1, bool automatic = false, int console_fd = -1,
+    EngineFixture(Mode mode, int32_t dice, int32_t faces, RandomSource source = {}, int threads = 1,
+                  bool automatic = false, int console_fd = -1,
                   const LanePath& lane_path = best_lane_path(lane_paths()))
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
           engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,

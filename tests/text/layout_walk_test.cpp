@@ -52,9 +52,9 @@ constexpr LineLayout layout_of(const LayoutElement (&elements)[N]) {
 TEST(ProgramLayouts, PromptStaysOnItsLineEndingInColumn44) {
     EXPECT_EQ(render(prompt_layout, {text_value("Quanti dadi devo lanciare >> ")}, true),
               "               Quanti dadi devo lanciare >> ");
-    EXPECT_EQ(render(prompt_layout, {text_value("Dimmi quanti lanci devo fare (0 = auto) >> ")},
-                     true),
-              " Dimmi quanti lanci devo fare (0 = auto) >> ");
+    EXPECT_EQ(
+        render(prompt_layout, {text_value("Dimmi quanti lanci devo fare (0 = auto) >> ")}, true),
+        " Dimmi quanti lanci devo fare (0 = auto) >> ");
 }
 
 // Four headings fill 80 columns; the fifth and sixth fields leave nothing behind.
@@ -79,8 +79,7 @@ TEST(ProgramLayouts, EchoHasFourColumnsPerDieAndAThousandDicePerLine) {
               "   1  12   3\r\n");
     EXPECT_EQ(render(echo_layout, {integer_value(999), integer_value(1000)}), " 999 ***\r\n");
     EXPECT_EQ(render(echo_layout, integers(1000, 1)), repeated("   1", 1000) + "\r\n");
-    EXPECT_EQ(render(echo_layout, integers(1001, 1)),
-              repeated("   1", 1000) + "\r\n   1\r\n");
+    EXPECT_EQ(render(echo_layout, integers(1001, 1)), repeated("   1", 1000) + "\r\n   1\r\n");
     EXPECT_EQ(render(echo_layout, integers(2001, 7)),
               repeated("   7", 1000) + "\r\n" + repeated("   7", 1000) + "\r\n   7\r\n");
     // No dice: the line is empty but still ended.
@@ -114,8 +113,8 @@ TEST(ProgramLayouts, RowEndsAfterThePercentSignWhenThereIsNoBar) {
 
 TEST(ProgramLayouts, RowBarStartsInColumn85) {
     std::string row = render(row_layout, row_values(1, 6, 100.0, 3));
-    EXPECT_EQ(row,
-              blanks(20) + "1" + blanks(20) + "6" + blanks(16) + "100.0" + blanks(19) + "% xxx\r\n");
+    EXPECT_EQ(
+        row, blanks(20) + "1" + blanks(20) + "6" + blanks(16) + "100.0" + blanks(19) + "% xxx\r\n");
 }
 
 // 2000 "x" fill the layout exactly: one line of 2084 bytes, no empty line after it.
@@ -157,9 +156,8 @@ TEST(LayoutWalk, RestartsAtTheLastTopLevelGroup) {
 TEST(LayoutWalk, RepeatedFieldIsNoRestartGroup) {
     static constexpr LayoutElement lead[] = {integer(2)};
     static constexpr LayoutElement with_group[] = {group(1, lead), text(1, 3)};
-    EXPECT_EQ(render(layout_of(with_group),
-                     {integer_value(1), text_value("a"), text_value("b"), text_value("c"),
-                      integer_value(2), text_value("d")}),
+    EXPECT_EQ(render(layout_of(with_group), {integer_value(1), text_value("a"), text_value("b"),
+                                             text_value("c"), integer_value(2), text_value("d")}),
               " 1abc\r\n 2d\r\n");
 
     static constexpr LayoutElement without_group[] = {integer(2), text(1, 2)};

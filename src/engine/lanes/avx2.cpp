@@ -115,8 +115,8 @@ TUMBRIL_LANES_INLINE void one_die_throws(VectorLanes& v, int64_t throws, const C
 
 }  // namespace
 
-#include "vector_kernels.h"
 #include "probability_loop.h"
+#include "vector_kernels.h"
 
 TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* probabilities,
                                                const double* previous, double t, size_t begin,
@@ -129,8 +129,9 @@ bool runs_on(const ProcessorWords& words) {
     return extensions::wide_registers(words) && extensions::has(words.leaf7_ebx, extensions::avx2);
 }
 
-constexpr LanePath lane_path{"avx2", lane_count, reals_between_looks, true, runs_on,
-                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+constexpr LanePath lane_path{
+    "avx2", lane_count, reals_between_looks,
+    true,   runs_on,    {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 16);
 
 }  // namespace tumbril::engine::avx2

@@ -190,8 +190,8 @@ TUMBRIL_LANES_LOOP void one_die_throws(VectorLanes& v, int64_t throws, const Con
 
 }  // namespace
 
-#include "vector_kernels.h"
 #include "probability_loop.h"
+#include "vector_kernels.h"
 
 TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* probabilities,
                                                const double* previous, double t, size_t begin,
@@ -213,8 +213,11 @@ bool runs_on([[maybe_unused]] const ProcessorWords& words) {
 
 #define TUMBRIL_STRING(name) #name
 #define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
-constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE), lane_count,
-                             reals_between_looks, true, runs_on,
+constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE),
+                             lane_count,
+                             reals_between_looks,
+                             true,
+                             runs_on,
                              {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 32);
 

@@ -91,7 +91,6 @@ inline simde__m512d roundscale_pd(simde__m512d a) {
 #define _mm512_cvtepi32_pd(a) ::tumbril::engine::emulated::cvtepi32_pd(a)
 #define _mm512_roundscale_pd(a, immediate) \
     ::tumbril::engine::emulated::roundscale_pd<(immediate)>(a)
-#define _mm512_floor_pd(a) \
-    ::tumbril::engine::emulated::roundscale_pd<SIMDE_MM_FROUND_TO_NEG_INF>(a)
+#define _mm512_floor_pd(a) ::tumbril::engine::emulated::roundscale_pd<SIMDE_MM_FROUND_TO_NEG_INF>(a)
 
 #endif

@@ -1,7 +1,6 @@
 // The lanes' faces, one by one, for the tests and benchmarks.
 #include "face_stream.h"
 
-
 namespace tumbril::engine {
 
 void lane_faces(const LanePath& lane_path, LaneStates& lanes, int64_t steps, double faces,

@@ -121,12 +121,12 @@ constexpr bool cadence_fits(const LanePath& lane_path) {
 const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one);
 
 // The kernels of the lane path (LaneKernels says what each does).
-inline void lane_extremes(const LanePath& lane_path, LaneStates& lanes, int64_t steps,
-                          double faces, int32_t* highest, int64_t* sum) {
+inline void lane_extremes(const LanePath& lane_path, LaneStates& lanes, int64_t steps, double faces,
+                          int32_t* highest, int64_t* sum) {
     lane_path.kernels.extremes(lanes, steps, faces, highest, sum);
 }
-inline void lane_throws(const LanePath& lane_path, LaneStates& lanes, int64_t throws,
-                        int32_t dice, double faces, const LaneTally& tally) {
+inline void lane_throws(const LanePath& lane_path, LaneStates& lanes, int64_t throws, int32_t dice,
+                        double faces, const LaneTally& tally) {
     lane_path.kernels.throws(lanes, throws, dice, faces, tally);
 }
 

@@ -68,8 +68,7 @@ void lane_faces(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
     store(l, lanes);
 }
 
-void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
-                            int64_t* sum) {
+void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* highest, int64_t* sum) {
     Lanes l = load(lanes);
     for (int i = 0; i < lane_count; ++i) {
         uint32_t s1 = l.s1[i], s2 = l.s2[i];
@@ -90,7 +89,7 @@ void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* high
 }
 
 void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                          const LaneTally& tally) {
+                 const LaneTally& tally) {
     Lanes l = load(lanes);
     int32_t dice_since_check = 0;
     for (int64_t t = 0; t < throws; ++t) {
@@ -132,8 +131,9 @@ double lane_probabilities(const int32_t* counts, double* probabilities, const do
 // Every processor.
 bool runs_on(const ProcessorWords&) { return true; }
 
-constexpr LanePath lane_path{"portable", lane_count, reals_between_looks, false, runs_on,
-                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+constexpr LanePath lane_path{
+    "portable", lane_count, reals_between_looks,
+    false,      runs_on,    {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
 static_assert(cadence_fits(lane_path));
 
 }  // namespace tumbril::engine::portable

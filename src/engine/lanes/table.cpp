@@ -2,8 +2,8 @@
 // (lane_targets.h); nothing else lists them.
 #include "engine/lane_path.h"
 
-#include "targets.h"
 #include "lanes.h"
+#include "targets.h"
 
 #include <cstring>
 

@@ -4,18 +4,16 @@
 
 // The throws of the lanes, by the number of dice and the tables.
 template <bool Shared>
-TUMBRIL_LANES_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice,
-                                         double faces, const Constants& k,
-                                         const VectorTable* tables, int table_count,
-                                         const LaneTally& tally) {
+TUMBRIL_LANES_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t dice, double faces,
+                                         const Constants& k, const VectorTable* tables,
+                                         int table_count, const LaneTally& tally) {
     // One or two dice a throw: the caller's chunks, of at most the lanes' cadence in dice a
     // lane, then look at the interrupt flag often enough.
     SmallCount how{};
     if (!small_count_for(tally, dice, faces, how))
         return many_throws<Shared>(v, throws, dice, k, tables, table_count);
     switch (how) {
-    case SmallCount::face:
-        return one_die_throws<SmallCount::face, Shared>(v, throws, k, tables[0]);
+    case SmallCount::face: return one_die_throws<SmallCount::face, Shared>(v, throws, k, tables[0]);
     case SmallCount::face_in_common:
         return one_die_throws<SmallCount::face_in_common, Shared>(v, throws, k, tables[0]);
     case SmallCount::joint: return small_throws<SmallCount::joint, Shared>(v, throws, k, tables);
@@ -25,8 +23,7 @@ TUMBRIL_LANES_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t
     }
 }
 
-TUMBRIL_LANES_KERNEL void lane_faces(LaneStates& lanes, int64_t steps, double faces,
-                                     int32_t* out) {
+TUMBRIL_LANES_KERNEL void lane_faces(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
     int64_t j = 0;
@@ -72,8 +69,8 @@ TUMBRIL_LANES_KERNEL void lane_extremes(LaneStates& lanes, int64_t steps, double
     store(v, lanes);
 }
 
-TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice,
-                                      double faces, const LaneTally& tally) {
+TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                                      const LaneTally& tally) {
     const Constants k = constants(faces);
     VectorLanes v = load(lanes);
     VectorTable tables[2];

@@ -37,11 +37,16 @@ struct Constants {
 TUMBRIL_LANES_INLINE Constants constants(double faces) {
     constexpr double a1 = first_component.multiplier, m1 = first_component.modulus;
     constexpr double a2 = second_component.multiplier, m2 = second_component.modulus;
-    return {broadcast(a1),     broadcast(a1 / m1),
-            broadcast(m1),     broadcast(a2),
-            broadcast(a2 / m2), broadcast(m2),
-            broadcast(combination_modulus), broadcast(uniform_scale),
-            broadcast(faces),  broadcast(1.0),
+    return {broadcast(a1),
+            broadcast(a1 / m1),
+            broadcast(m1),
+            broadcast(a2),
+            broadcast(a2 / m2),
+            broadcast(m2),
+            broadcast(combination_modulus),
+            broadcast(uniform_scale),
+            broadcast(faces),
+            broadcast(1.0),
             hidden_zero()};
 }
 
@@ -208,10 +213,9 @@ TUMBRIL_LANES_LOOP void small_throws(VectorLanes& v, int64_t throws, const Const
 // beside the constants (four groups at once spill to memory and run no faster).
 // Returns false, with the throw unfinished, when an interrupt has arrived.
 template <bool Shared>
-TUMBRIL_LANES_INLINE bool two_group_throws(Reals& a1, Reals& a2, Reals& b1, Reals& b2,
-                                           int32_t dice, const Constants& k,
-                                           const VectorTable* tables, int table_count, int g,
-                                           int32_t& dice_since_check) {
+TUMBRIL_LANES_INLINE bool two_group_throws(Reals& a1, Reals& a2, Reals& b1, Reals& b2, int32_t dice,
+                                           const Constants& k, const VectorTable* tables,
+                                           int table_count, int g, int32_t& dice_since_check) {
     Reals ha = broadcast(0.0), hb = ha, sa = ha, sb = ha;
     for (int32_t d = 0; d < dice; ++d) {
         throw_die(a1, a2, ha, sa, k);
@@ -238,8 +242,8 @@ TUMBRIL_LANES_LOOP void many_throws(VectorLanes& v, int64_t throws, int32_t dice
         Reals a1 = v.s1[g], b1 = v.s1[g + 1], a2 = v.s2[g], b2 = v.s2[g + 1];
         bool interrupted = false;
         for (int64_t t = 0; t < throws && !interrupted; ++t)
-            interrupted = !two_group_throws<Shared>(a1, a2, b1, b2, dice, k, tables,
-                                                    table_count, g, dice_since_check);
+            interrupted = !two_group_throws<Shared>(a1, a2, b1, b2, dice, k, tables, table_count, g,
+                                                    dice_since_check);
         v.s1[g] = a1, v.s1[g + 1] = b1, v.s2[g] = a2, v.s2[g + 1] = b2;
         if (interrupted) return;
     }

@@ -90,9 +90,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     size_t capacity_ = 0;
-    size_t sent_ = 0;          // bytes at the front of the buffer already written
-    uint64_t written_ = 0;     // bytes handed to fd so far
-    uint64_t complete_ = 0;    // of those, up to the end of the last complete line
+    size_t sent_ = 0;        // bytes at the front of the buffer already written
+    uint64_t written_ = 0;   // bytes handed to fd so far
+    uint64_t complete_ = 0;  // of those, up to the end of the last complete line
 };
 
 // Writes to fd what it can by the deadline, and after it only what goes out without waiting,

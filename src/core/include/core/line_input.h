@@ -14,9 +14,9 @@ namespace tumbril::core {
 struct LineReader {
     int fd = -1;
     std::string buffer;
-    size_t start = 0;      // first unread byte of buffer
+    size_t start = 0;  // first unread byte of buffer
     bool at_end = false;
-    int error = 0;         // errno of a failed read
+    int error = 0;                   // errno of a failed read
     MemoryBudget* budget = nullptr;  // a line beyond it ends with failure 41
 };
 // Next line without its LF (and a CR before it, or at the very end of input). Returns false at

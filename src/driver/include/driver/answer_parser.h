@@ -12,8 +12,8 @@ namespace tumbril::driver {
 // What one line gives for an integer answer.
 struct AnswerOutcome {
     enum Kind { value, unchanged, blank, failure } kind;
-    int32_t value_read = 0;                   // when kind is value
-    core::Failure cause = core::Failure::syntax_error;    // when kind is failure
+    int32_t value_read = 0;                             // when kind is value
+    core::Failure cause = core::Failure::syntax_error;  // when kind is failure
 };
 // Reads one line by the free-form rules; `blank` means the line holds nothing but blanks.
 AnswerOutcome parse_answer_line(std::string_view line);

@@ -16,8 +16,8 @@ namespace tumbril::engine {
 struct GeneratorComponent {
     int32_t modulus;
     int32_t multiplier;
-    int32_t quotient;   // m div a
-    int32_t remainder;  // m mod a
+    int32_t quotient;            // m div a
+    int32_t remainder;           // m mod a
     int32_t multiplier_squared;  // a^2 mod m
 };
 inline constexpr GeneratorComponent first_component{2147483563, 40014, 53668, 12211, 1601120196};
@@ -25,14 +25,13 @@ inline constexpr GeneratorComponent second_component{2147483399, 40692, 52774, 3
 static_assert(first_component.quotient == first_component.modulus / first_component.multiplier);
 static_assert(first_component.remainder == first_component.modulus % first_component.multiplier);
 static_assert(second_component.quotient == second_component.modulus / second_component.multiplier);
-static_assert(second_component.remainder ==
-              second_component.modulus % second_component.multiplier);
-static_assert(first_component.multiplier_squared ==
-              int64_t{first_component.multiplier} * first_component.multiplier %
-                  first_component.modulus);
-static_assert(second_component.multiplier_squared ==
-              int64_t{second_component.multiplier} * second_component.multiplier %
-                  second_component.modulus);
+static_assert(second_component.remainder == second_component.modulus % second_component.multiplier);
+static_assert(first_component.multiplier_squared == int64_t{first_component.multiplier} *
+                                                        first_component.multiplier %
+                                                        first_component.modulus);
+static_assert(second_component.multiplier_squared == int64_t{second_component.multiplier} *
+                                                         second_component.multiplier %
+                                                         second_component.modulus);
 // x mod m for a component's modulus m = 2^31 - c and any x below 2^62: 2^31 is c modulo m,
 // so the high bits fold down twice, and one subtraction finishes. No division.
 inline uint32_t reduce(uint64_t x, const GeneratorComponent& component) {

@@ -16,8 +16,8 @@ struct SeedPair {
 
 struct RunSettings {
     Mode mode = Mode::statistical;
-    int32_t dice_count = 0;   // N
-    int32_t face_count = 0;   // F
+    int32_t dice_count = 0;  // N
+    int32_t face_count = 0;  // F
     // F to the power N in wrapping 32-bit arithmetic: in systematic mode the number of
     // combinations, which the dialogue keeps within 32 bits.
     int32_t combinations = 0;

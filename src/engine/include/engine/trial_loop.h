@@ -4,8 +4,8 @@
 #define TUMBRIL_ENGINE_TRIAL_LOOP_H
 
 #include "core/destination.h"
-#include "core/workers.h"
 #include "core/run_arrays.h"
+#include "core/workers.h"
 #include "engine/lane_path.h"
 #include "engine/random_source.h"
 #include "engine/run_tables.h"

@@ -25,8 +25,8 @@ inline constexpr int percent_sign =
 inline constexpr int bar = percent_sign + 2;  // after a blank
 }  // namespace row_columns
 // The bytes of a data row with its line end, at most result_row_capacity of them.
-constexpr size_t result_row_capacity = row_columns::bar + text::row_geometry::longest_bar +
-                                       core::line_end.size();
+constexpr size_t result_row_capacity =
+    row_columns::bar + text::row_geometry::longest_bar + core::line_end.size();
 // One data row (value, count, percentage, "%", bar) with its line end, formatted straight
 // into `out`; returns its length.
 size_t format_result_row(char* out, int32_t value, int32_t count, double probability,

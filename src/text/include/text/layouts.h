@@ -10,9 +10,9 @@ enum class ElementKind : uint8_t { text, integer, fixed, skip, group };
 
 struct LayoutElement {
     ElementKind kind;
-    int width;      // field width, or number of positions of a skip
-    int digits;     // digits after the point (fixed-point fields)
-    int repeat;     // repeat count of a field or group
+    int width;                      // field width, or number of positions of a skip
+    int digits;                     // digits after the point (fixed-point fields)
+    int repeat;                     // repeat count of a field or group
     const LayoutElement* children;  // group members
     int child_count;
 };
@@ -25,7 +25,7 @@ struct LineLayout {
 // The measures of the echo line and of a results row: the layouts below are made of them, and
 // the direct writers (the enumeration's echo blocks, the rows formatted in place) follow them.
 namespace echo_geometry {
-inline constexpr int face_width = 3;                  // an integer field after a blank
+inline constexpr int face_width = 3;  // an integer field after a blank
 inline constexpr int columns_per_die = 1 + face_width;
 inline constexpr int dice_per_line = 1000;
 }  // namespace echo_geometry
