@@ -17,7 +17,8 @@ TEST(EngineDeathTest, ASecondRunEndsWithAMessage) {
     const EngineResult first = e.engine.run();
     ASSERT_EQ(first.tables.at_least_counts.size(), 1u);
     EXPECT_EQ(first.tables.at_least_counts[0], 20000);
-    EXPECT_DEATH(e.engine.run(), "^tumbrilcoxast: the trial engine runs once\n$");
+    // Under user-mode emulation the emulator adds a line of its own on the abort.
+    EXPECT_DEATH(e.engine.run(), "^tumbrilcoxast: the trial engine runs once\n(qemu: [^\n]*\n)?$");
     EXPECT_EQ(e.at_least_counts(), std::vector<int32_t>{20000}) << "untouched";
 }
 
