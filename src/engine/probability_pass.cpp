@@ -38,27 +38,15 @@ double sums_share(const LanePath& path, const int32_t* counts, double* probabili
     return largest;
 }
 
-// At-least counts a block at a time, from the top down: the suffix sums of the counts by
-// highest die, added in the same 32-bit integers as highest_to_at_least adds them, and
-// started from `above`, the throws whose highest die lies beyond the share.
-constexpr size_t at_least_block = 256;
-
+// The at-least table's share, from the top down in slices between which it looks at the
+// interrupt flag; `above` is the throws whose highest die lies beyond the share.
 double at_least_share(const LanePath& path, const int32_t* highest, double* probabilities,
                       const double* previous, double t, Share share, int32_t above) {
     double largest = 0.0;
-    int32_t block[at_least_block];
-    size_t looked = share.last;
-    for (size_t end = share.last; end > share.first;) {
-        if (looked - end >= core::interrupt_slice) {
-            if (core::interrupt_pending()) break;
-            looked = end;
-        }
-        const size_t begin = end - std::min(at_least_block, end - share.first);
-        for (size_t k = end; k-- > begin;) block[k - begin] = above += highest[k];
-        largest = std::max(
-            largest, path.kernels.probabilities(block, probabilities + begin,
-                                                previous == nullptr ? nullptr : previous + begin, t,
-                                                0, end - begin));
+    for (size_t end = share.last; end > share.first && !core::interrupt_pending();) {
+        const size_t begin = end - std::min(core::interrupt_slice, end - share.first);
+        largest = std::max(largest, path.kernels.at_least_probabilities(
+                                        highest, probabilities, previous, t, begin, end, above));
         end = begin;
     }
     return largest;
@@ -76,25 +64,47 @@ int32_t share_total(const int32_t* highest, Share share) {
     return total;
 }
 
-// The shares' totals of the counts by highest die, published by every share before any share
-// goes on: each then knows the throws above it, where its suffix sums start.
-struct Totals {
-    explicit Totals(int parts) : totals(static_cast<size_t>(parts)) {}
-    std::vector<int32_t> totals;
-    std::atomic<int> published{0};
+// The shares' totals of the counts by highest die, each published as soon as its share has
+// it: a share's suffix sums start from the throws of the shares above it.
+class Totals {
+public:
+    explicit Totals(int parts) : shares_(static_cast<size_t>(parts)) {}
 
-    int32_t above(int part, int32_t own) {
-        totals[static_cast<size_t>(part)] = own;
-        const int parts = static_cast<int>(totals.size());
-        if (published.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) published.notify_all();
-        for (int seen = published.load(std::memory_order_acquire); seen < parts;
-             seen = published.load(std::memory_order_acquire))
-            published.wait(seen, std::memory_order_acquire);
+    void publish(int part, int32_t total) {
+        ShareTotal& share = shares_[static_cast<size_t>(part)];
+        share.total = total;
+        share.published.store(true, std::memory_order_release);
+        share.published.notify_all();
+    }
+    // The throws of the shares above `part`. Every share runs at once on a thread of its own
+    // (core/workers.h) and publishes before its sum table's share, so the totals are mostly
+    // there when asked for: a short wait spins, and only a longer one sleeps.
+    int32_t above(int part) const {
         int32_t sum = 0;
-        for (size_t later = static_cast<size_t>(part) + 1; later < totals.size(); ++later)
-            sum += totals[later];
+        for (size_t later = static_cast<size_t>(part) + 1; later < shares_.size(); ++later) {
+            const std::atomic<bool>& published = shares_[later].published;
+            for (int spin = 0;
+                 spin < spins_before_sleeping && !published.load(std::memory_order_acquire); ++spin)
+                pause();
+            published.wait(false, std::memory_order_acquire);
+            sum += shares_[later].total;
+        }
         return sum;
     }
+
+private:
+    // Some tens of microseconds of pauses, about what a wake-up costs.
+    static constexpr int spins_before_sleeping = 1 << 12;
+    struct ShareTotal {
+        int32_t total = 0;
+        std::atomic<bool> published{false};
+    };
+    static void pause() {
+#if defined(__x86_64__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::vector<ShareTotal> shares_;
 };
 
 // What the pass reads and writes, and how.
@@ -125,8 +135,13 @@ TableChanges pass_on_threads(const Pass& p, core::Workers& workers, int threads)
     Totals totals(threads);
     std::vector<TableChanges> found(static_cast<size_t>(threads));
     workers.run(threads, [&](int part) {
-        const int32_t own = share_total(p.highest, share_of(p.faces, part, threads));
-        found[static_cast<size_t>(part)] = pass_share(p, part, threads, totals.above(part, own));
+        totals.publish(part, share_total(p.highest, share_of(p.faces, part, threads)));
+        TableChanges& share = found[static_cast<size_t>(part)];
+        share.sums = sums_share(p.path, p.sums, p.sum_probabilities, p.previous_sums, p.t,
+                                share_of(p.sum_count, part, threads));
+        share.at_least =
+            at_least_share(p.path, p.highest, p.at_least_probabilities, p.previous_at_least, p.t,
+                           share_of(p.faces, part, threads), totals.above(part));
     });
     TableChanges changes;
     for (const TableChanges& share : found) {

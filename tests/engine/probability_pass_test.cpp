@@ -71,6 +71,55 @@ TEST(ProbabilityPass, MatchesTheDivisionsAndTheLargestDifference) {
     }
 }
 
+// The at-least kernel against the plain suffix sums and their divisions: every size up to a
+// few vectors past the widest, started from throws above the range and ending with the range's
+// own added; previous tables of numbers, zeros and not-numbers, compared or not.
+TEST(ProbabilityPass, AtLeastKernelMatchesTheSuffixSumsDivided) {
+    std::mt19937_64 random(11);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const LanePath* path : available_paths()) {
+        const char* name = lane_path_name(*path);
+        for (size_t size : std::initializer_list<size_t>{0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 31,
+                                                         32, 33, 47, 100, 1001}) {
+            for (int32_t above : {0, 1, 123456}) {
+                const size_t begin = size % 3, end = begin + size;  // ranges not at 0 too
+                std::vector<int32_t> highest(end + 2);
+                std::vector<double> previous(end + 2), plain(end + 2, -1.0);
+                for (size_t i = 0; i < highest.size(); ++i) {
+                    highest[i] = static_cast<int32_t>(random() % 3000);
+                    const uint64_t kind = random() % 8;
+                    previous[i] = kind == 0   ? nan
+                                  : kind == 1 ? 0.0
+                                              : 0.001 * static_cast<double>(random() % 1000);
+                }
+                const double t = 1e7 + static_cast<double>(size);
+                double largest = 0.0;
+                int32_t expected_above = above;
+                for (size_t k = end; k-- > begin;) {
+                    expected_above += highest[k];
+                    plain[k] = static_cast<double>(expected_above) / t;
+                    const double d = std::fabs(plain[k] - previous[k]);
+                    if (d > largest) largest = d;
+                }
+                std::vector<double> fast(end + 2, -1.0), alone(end + 2, -1.0);
+                int32_t found_above = above;
+                const double found = path->kernels.at_least_probabilities(
+                    highest.data(), fast.data(), previous.data(), t, begin, end, found_above);
+                EXPECT_EQ(bits(fast), bits(plain)) << name << " size " << size;
+                EXPECT_EQ(std::bit_cast<uint64_t>(found), std::bit_cast<uint64_t>(largest))
+                    << name << " size " << size;
+                EXPECT_EQ(found_above, expected_above) << name << " size " << size;
+                int32_t alone_above = above;
+                EXPECT_EQ(path->kernels.at_least_probabilities(highest.data(), alone.data(),
+                                                               nullptr, t, begin, end, alone_above),
+                          0.0);
+                EXPECT_EQ(bits(alone), bits(plain)) << name << " size " << size;
+                EXPECT_EQ(alone_above, expected_above);
+            }
+        }
+    }
+}
+
 // A range inside the table is the only part written, and the one largest change found.
 TEST(ProbabilityPass, TouchesOnlyItsRange) {
     for (const LanePath* path : available_paths()) {

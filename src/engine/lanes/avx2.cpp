@@ -113,6 +113,13 @@ TUMBRIL_LANES_INLINE void one_die_throws(VectorLanes& v, int64_t throws, const C
     small_throws<How, Shared>(v, throws, k, &table);
 }
 
+// Four counts as doubles.
+template <typename Counts, typename Doubles>
+TUMBRIL_LANES_INLINE void to_doubles(const Counts& counts, Doubles& doubles) {
+    static_assert(sizeof(Doubles) == sizeof(__m256d));
+    doubles = __builtin_convertvector(counts, Doubles);
+}
+
 }  // namespace
 
 #include "probability_loop.h"
@@ -124,14 +131,25 @@ TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* pr
     return probability_loop<width>(counts, probabilities, previous, t, begin, end);
 }
 
+TUMBRIL_LANES_KERNEL double lane_at_least_probabilities(const int32_t* highest,
+                                                        double* probabilities,
+                                                        const double* previous, double t,
+                                                        size_t begin, size_t end, int32_t& above) {
+    return at_least_loop<width>(highest, probabilities, previous, t, begin, end, above);
+}
+
 // AVX2, and a system that saves the 256-bit registers.
 bool runs_on(const ProcessorWords& words) {
     return extensions::wide_registers(words) && extensions::has(words.leaf7_ebx, extensions::avx2);
 }
 
 constexpr LanePath lane_path{
-    "avx2", lane_count, reals_between_looks,
-    true,   runs_on,    {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+    "avx2",
+    lane_count,
+    reals_between_looks,
+    true,
+    runs_on,
+    {lane_faces, lane_extremes, lane_throws, lane_probabilities, lane_at_least_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 16);
 
 }  // namespace tumbril::engine::avx2

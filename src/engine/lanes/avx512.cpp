@@ -188,6 +188,17 @@ TUMBRIL_LANES_LOOP void one_die_throws(VectorLanes& v, int64_t throws, const Con
     v.s2[0] = a2, v.s2[1] = b2, v.s2[2] = c2, v.s2[3] = d2;
 }
 
+// Eight counts as doubles in one conversion: the compiler's own for a vector of eight takes
+// two halves.
+template <typename Counts, typename Doubles>
+TUMBRIL_LANES_INLINE void to_doubles(const Counts& counts, Doubles& doubles) {
+    static_assert(sizeof(Counts) == sizeof(__m256i) && sizeof(Doubles) == sizeof(__m512d));
+    __m256i c;
+    __builtin_memcpy(&c, &counts, sizeof c);
+    const __m512d d = _mm512_cvtepi32_pd(c);
+    __builtin_memcpy(&doubles, &d, sizeof d);
+}
+
 }  // namespace
 
 #include "probability_loop.h"
@@ -197,6 +208,13 @@ TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* pr
                                                const double* previous, double t, size_t begin,
                                                size_t end) {
     return probability_loop<width>(counts, probabilities, previous, t, begin, end);
+}
+
+TUMBRIL_LANES_KERNEL double lane_at_least_probabilities(const int32_t* highest,
+                                                        double* probabilities,
+                                                        const double* previous, double t,
+                                                        size_t begin, size_t end, int32_t& above) {
+    return at_least_loop<width>(highest, probabilities, previous, t, begin, end, above);
 }
 
 // Every extension the kernels are compiled for (TUMBRIL_AVX512_TARGET), and a system that
@@ -213,12 +231,13 @@ bool runs_on([[maybe_unused]] const ProcessorWords& words) {
 
 #define TUMBRIL_STRING(name) #name
 #define TUMBRIL_NAME(name) TUMBRIL_STRING(name)
-constexpr LanePath lane_path{TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE),
-                             lane_count,
-                             reals_between_looks,
-                             true,
-                             runs_on,
-                             {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+constexpr LanePath lane_path{
+    TUMBRIL_NAME(TUMBRIL_AVX512_NAMESPACE),
+    lane_count,
+    reals_between_looks,
+    true,
+    runs_on,
+    {lane_faces, lane_extremes, lane_throws, lane_probabilities, lane_at_least_probabilities}};
 static_assert(cadence_fits(lane_path) && lane_path.lane_count == 32);
 
 }  // namespace tumbril::engine::TUMBRIL_AVX512_NAMESPACE

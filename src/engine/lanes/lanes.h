@@ -77,6 +77,12 @@ struct LaneKernels {
     // otherwise (and for no entries) 0. Looks at no interrupt: callers hand it slices.
     double (*probabilities)(const int32_t* counts, double* probabilities, const double* previous,
                             double t, size_t begin, size_t end);
+    // The same for the at-least table, its counts the suffix sums of the counts by highest die
+    // `highest`, from the top of [begin, end) down, plus `above`, the throws whose highest die
+    // lies at `end` or beyond; `above` leaves holding the throws from `begin` up.
+    double (*at_least_probabilities)(const int32_t* highest, double* probabilities,
+                                     const double* previous, double t, size_t begin, size_t end,
+                                     int32_t& above);
 };
 
 // One lane path: what it is called (TUMBRILCOXAST_LANES), how many lanes it steps,

@@ -118,6 +118,15 @@ void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
     store(l, lanes);
 }
 
+#define TUMBRIL_LANES_INLINE __attribute__((always_inline)) inline
+
+// Two counts as doubles.
+template <typename Counts, typename Doubles>
+TUMBRIL_LANES_INLINE void to_doubles(const Counts& counts, Doubles& doubles) {
+    static_assert(sizeof(Doubles) == 2 * sizeof(double));
+    doubles = __builtin_convertvector(counts, Doubles);
+}
+
 }  // namespace
 
 #include "probability_loop.h"
@@ -128,12 +137,22 @@ double lane_probabilities(const int32_t* counts, double* probabilities, const do
     return probability_loop<2>(counts, probabilities, previous, t, begin, end);
 }
 
+double lane_at_least_probabilities(const int32_t* highest, double* probabilities,
+                                   const double* previous, double t, size_t begin, size_t end,
+                                   int32_t& above) {
+    return at_least_loop<2>(highest, probabilities, previous, t, begin, end, above);
+}
+
 // Every processor.
 bool runs_on(const ProcessorWords&) { return true; }
 
 constexpr LanePath lane_path{
-    "portable", lane_count, reals_between_looks,
-    false,      runs_on,    {lane_faces, lane_extremes, lane_throws, lane_probabilities}};
+    "portable",
+    lane_count,
+    reals_between_looks,
+    false,
+    runs_on,
+    {lane_faces, lane_extremes, lane_throws, lane_probabilities, lane_at_least_probabilities}};
 static_assert(cadence_fits(lane_path));
 
 }  // namespace tumbril::engine::portable

@@ -17,11 +17,12 @@ namespace tumbril::engine {
 inline constexpr int64_t default_reals_per_thread = int64_t{1} << 21;
 
 // The least entries of the probability tables for a thread of their own in the pass after
-// each run of the trial loop: about a quarter of a millisecond of the pass. Measured on 15
-// busy processors: cut among threads at 2^17 or 2^18 entries each, automatic 1d200000 (4 * 10^5
-// entries) took 1.0 to 1.3 times as long as on one thread, handing out a job costing tens of
-// microseconds there; automatic 1d2000000 took 0.8 times as long at 2^19 entries each.
-inline constexpr int64_t default_table_entries_per_thread = int64_t{1} << 19;
+// each run of the trial loop. Measured on 15 quiet processors with the pass's vector kernels,
+// automatic runs of one die: 600000 faces (1.2 * 10^6 entries) took 1.09 times as long on two
+// threads as on one, 10^6 faces (2 * 10^6) 0.95 times on three, 2 * 10^6 faces 0.82 times on
+// seven; handing out a job costs tens of microseconds there, a pass of 4 * 10^5 entries on
+// one thread some 100.
+inline constexpr int64_t default_table_entries_per_thread = 640000;
 
 // Handing the work to the run's waiting threads and waiting for them costs about as much as
 // this many reals on one core, some 60 microseconds: bench/hand_out_bench.cpp took 11 to 115
