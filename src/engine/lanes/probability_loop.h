@@ -2,8 +2,8 @@
 // once: each path's file includes it inside its own namespace and instantiates it in its
 // kernel for its width, under its own attributes; the emulated AVX-512 path compiles it for
 // any processor. The division, the absolute value and the comparison are each exact per
-// element, the same operations as the plain loops (compute_probabilities, then
-// largest_difference); only the order in which the largest difference is sought changes, and
+// element, the same operations as the plain loops (highest_to_at_least, compute_probabilities,
+// then largest_difference); only the order in which the largest difference is sought changes, and
 // the largest of numbers is the same in any order (every difference is +0 or more: no sign of
 // zero to tell apart). Internal to the lanes. No include guard.
 
@@ -33,8 +33,8 @@ TUMBRIL_LANES_INLINE const double* previous_at(const double* previous, size_t i)
 }
 
 // One step of the pass: p = count / t stored, and with `previous` the change from it kept in
-// `largest` when it is larger: `difference > largest ? difference : largest` is one maximum
-// instruction where the processor has one, and passes over a difference that is not a number.
+// `largest` when it is larger: `difference > largest ? difference : largest`, a maximum or a
+// compare and a blend, passes over a difference that is not a number.
 template <bool compares, typename Counts, typename Doubles>
 TUMBRIL_LANES_INLINE void probability_step(const Counts& c, double* probabilities,
                                            const double* previous, const Doubles& ts,
