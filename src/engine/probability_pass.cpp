@@ -52,16 +52,26 @@ double at_least_share(const LanePath& path, const int32_t* highest, double* prob
     return largest;
 }
 
-// The throws counted in a share of the counts by highest die; an interrupt cuts it short (the
-// total is then of no use: the run ends).
+// The throws counted in a share of the counts by highest die, in 32-bit integers as the
+// suffix sums add them; an interrupt cuts it short (the total is then of no use: the run
+// ends). Eight sums side by side, so that no addition waits for the one before and the
+// compiler makes them one vector addition: a single sum took a processor cycle an entry, as
+// long as a third of the share's pass.
 int32_t share_total(const int32_t* highest, Share share) {
-    int32_t total = 0;
+    constexpr size_t side_by_side = 8;
+    uint32_t sums[side_by_side] = {};
     for (size_t begin = share.first; begin < share.last && !core::interrupt_pending();
          begin += core::interrupt_slice) {
         const size_t end = std::min(share.last, begin + core::interrupt_slice);
-        for (size_t k = begin; k < end; ++k) total += highest[k];
+        size_t k = begin;
+        for (; k + side_by_side <= end; k += side_by_side)
+            for (size_t j = 0; j < side_by_side; ++j)
+                sums[j] += static_cast<uint32_t>(highest[k + j]);
+        for (; k < end; ++k) sums[0] += static_cast<uint32_t>(highest[k]);
     }
-    return total;
+    uint32_t total = 0;
+    for (const uint32_t sum : sums) total += sum;
+    return static_cast<int32_t>(total);
 }
 
 // The shares' totals of the counts by highest die, each published as soon as its share has
