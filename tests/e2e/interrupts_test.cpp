@@ -596,8 +596,12 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
 // An interrupt that comes between the look at the flag and the wait for room in a full
 // non-blocking pipe that nobody reads: the wait must see it (through the wake pipe) and end
 // the run at once, not wait for a reader. The moment is made exactly by tracing the program:
-// the signal is delivered as its write to standard output returns EAGAIN, before the wait.
-TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
+// the signal is delivered as its write to standard output returns EAGAIN, before the wait;
+// with the thread that takes signals, and where no thread can start, so that the main thread
+// takes the signal itself, there, and nothing but the wake pipe can cut the wait short.
+class WaitForRoom : public testing::TestWithParam<bool> {};
+
+TEST_P(WaitForRoom, AnInterruptArrivingJustBeforeItEndsTheRunAtOnce) {
     if (under_emulation()) GTEST_SKIP() << "the system calls traced would be the emulator's";
     if (!tracing_possible()) GTEST_SKIP() << "this process may not trace its children here";
     TempDir dir;
@@ -609,6 +613,7 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     options.keep_input_open = true;
     options.directory = dir.path;
     options.stdout_fd = pipe_fds[1];
+    options.threads_refused = GetParam();
     bool signalled = false;
     std::chrono::steady_clock::time_point when{};
     options.inspect = [&](pid_t pid) {
@@ -620,6 +625,7 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     const auto ended = std::chrono::steady_clock::now();
     close(pipe_fds[1]);
     close(pipe_fds[0]);
+    if (run.exit_status == 125) GTEST_SKIP() << "threads cannot be refused here";
 
     ASSERT_TRUE(signalled) << "the program never found the pipe full";
     EXPECT_FALSE(run.timed_out);
@@ -628,6 +634,10 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(std::chrono::duration<double, std::milli>(ended - when).count());
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptWhileWriting, WaitForRoom, testing::Bool(), [](const auto& test) {
+    return std::string(test.param ? "WithoutThreads" : "WithTheTakingThread");
+});
 
 // How the reader drains the pipe once it is back: all at once, or a page every 20 ms, so that
 // the failure path's deadline passes with output still to send.

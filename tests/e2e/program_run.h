@@ -32,6 +32,9 @@ struct RunOptions {
     // The memory the system seems to have available (its /proc/meminfo covered in a private
     // view), in bytes (0 to leave it); exit status 125 when the system allows no such view.
     long system_memory_available = 0;
+    // In a private view of the file system, the root folder's read-only (so that a run in /
+    // makes nothing there); exit status 125 when the system allows no such view.
+    bool root_read_only = false;
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
     int signal_number = 0;
