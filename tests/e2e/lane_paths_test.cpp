@@ -210,7 +210,8 @@ void wait_until_well_under_way(pid_t pid) {
 }
 
 // Control-C during the throws ends the run at once on every lane path: each looks at the flag
-// within about a millisecond of its work, however many dice a throw has.
+// within about a millisecond of its work, however many dice a throw has. An unoptimised or
+// instrumented build takes longer for the same work, the emulated path most.
 TEST_P(LanePathInterrupted, OnOneProcessorEndsAtOnce) {
     const InterruptedRun& c = GetParam();
     RunOptions options;
@@ -222,7 +223,7 @@ TEST_P(LanePathInterrupted, OnOneProcessorEndsAtOnce) {
     options.inspect = wait_until_well_under_way;
     options.signal_number = SIGINT;
     options.signal_after = faces_prompt;
-    options.timeout_ms = 5000;
+    options.timeout_ms = 5000 * time_scale;
     TempDir dir;
     const ProgramRun run = run_with_input(dir.path, c.shape.input, options);
     EXPECT_FALSE(run.timed_out);
@@ -231,7 +232,7 @@ TEST_P(LanePathInterrupted, OnOneProcessorEndsAtOnce) {
     EXPECT_EQ(run.out, statistical_dialogue);
     std::printf("[ latency  ] %.1f ms from signal to exit\n", run.ms_from_signal_to_exit);
     if (!under_emulation()) {
-        EXPECT_LT(run.ms_from_signal_to_exit, 1000);
+        EXPECT_LT(run.ms_from_signal_to_exit, 1000 * time_scale);
     }
 }
 

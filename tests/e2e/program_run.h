@@ -90,6 +90,10 @@ bool pin_to_one_usable_processor();
 // The path of the program under test.
 const char* program_path();
 
+// How many times as long as an optimised build the program under test takes for the same
+// work: more unoptimised or instrumented, as the tests' timeouts have it.
+constexpr int time_scale = TUMBRIL_TIME_SCALE;
+
 // Whether the program runs under user-mode emulation (TUMBRIL_EMULATED set, as the cross test
 // preset does): limits of the process then bind the emulator, and times are the emulator's.
 bool under_emulation();
