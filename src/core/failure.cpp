@@ -1,6 +1,7 @@
 // The failure report: one line naming the failure, the traceback header, then the end.
 #include "core/failure.h"
 
+#include "core/interrupts.h"
 #include "core/line_end.h"
 #include "core/open_destinations.h"
 #include "core/program.h"
@@ -123,6 +124,15 @@ void leave_whole_lines(std::string_view report) {
     _exit(status);
 }
 
+// A failure that is no interrupt ends with its own report, unless an interrupt came first:
+// a signal the system delivered before the failure decides the end, as it would have had the
+// interrupted call seen it.
+[[noreturn]] void end_with_failure_report(const std::string& report, int status) {
+    settle_interrupts();
+    check_interrupt();
+    end_with_report(report, status);
+}
+
 // The end by the signal's default action, once whatever had to be written is out.
 [[noreturn]] void end_by_signal(int signal_number) {
     signal(signal_number, SIG_DFL);
@@ -137,7 +147,7 @@ void leave_whole_lines(std::string_view report) {
 }  // namespace
 
 void fail_on_unit(Failure failure, int unit, std::string_view file) {
-    end_with_report(failure_report_text(failure, unit, file), failure_number(failure));
+    end_with_failure_report(failure_report_text(failure, unit, file), failure_number(failure));
 }
 
 void fail(Failure failure) { fail_on_unit(failure, 0, ""); }
@@ -161,7 +171,7 @@ void fail_on_argument(std::string_view argument) {
     std::string text = TUMBRIL_PROGRAM_NAME ": ";
     fill_message(text, failure_message(Failure::bad_argument), 0, quoted_argument(argument));
     text += "\n";
-    end_with_report(text, failure_number(Failure::bad_argument));
+    end_with_failure_report(text, failure_number(Failure::bad_argument));
 }
 
 }  // namespace tumbril::core

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -80,12 +81,27 @@ bool stays_ignored(const InterruptSignal& s) {
 // until the process ends, in case the first came just before such a call began.
 
 sigset_t caught_signals;
+sigset_t taken_signals;  // the caught ones and the request to settle
+sigset_t settle_only;
 pthread_t main_thread;
+pthread_t taker_thread;
+bool taker_started = false;
 constexpr long wake_again_ns = 5'000'000;
 constexpr size_t taker_stack_bytes = size_t{64} << 10;  // it calls nothing that needs more
 constexpr uint64_t taker_slice_ns = 100'000;            // the shortest the system allows
+constexpr int64_t settle_wait_ns = 1'000'000'000;
 
 int wake_signal() { return SIGRTMIN; }
+// Sent by the main thread to the taking thread before a failure is reported, and back as the
+// answer; blocked in every thread, so it is only ever taken by a wait for it.
+int settle_signal() { return SIGRTMIN + 1; }
+
+// Some systems' least thread stack is above what the thread needs (131072 bytes on aarch64
+// with Debian 12's C library), and a stack below it is refused.
+size_t taker_stack_size() {
+    const long least = sysconf(_SC_THREAD_STACK_MIN);
+    return least > 0 ? std::max(taker_stack_bytes, static_cast<size_t>(least)) : taker_stack_bytes;
+}
 
 extern "C" {
 static void on_wake(int) {}
@@ -124,9 +140,14 @@ static void* take_interrupts(void*) {
     const timespec again = {0, wake_again_ns};
     for (;;) {
         siginfo_t info;
-        const int taken = interrupt_pending() ? sigtimedwait(&caught_signals, &info, &again)
-                                              : sigwaitinfo(&caught_signals, &info);
-        if (taken > 0) record(taken);
+        const int taken = interrupt_pending() ? sigtimedwait(&taken_signals, &info, &again)
+                                              : sigwaitinfo(&taken_signals, &info);
+        // A request to settle is answered only once every signal taken before it is recorded:
+        // the signals are taken one after another.
+        if (taken == settle_signal())
+            pthread_kill(main_thread, settle_signal());
+        else if (taken > 0)
+            record(taken);
         if (interrupt_pending()) pthread_kill(main_thread, wake_signal());
     }
 }
@@ -147,18 +168,26 @@ void start_interrupt_taker() {
     pthread_sigmask(SIG_UNBLOCK, &wake_only, nullptr);
 
     main_thread = pthread_self();
+    sigemptyset(&settle_only);
+    sigaddset(&settle_only, settle_signal());
+    taken_signals = caught_signals;
+    sigaddset(&taken_signals, settle_signal());
     sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &caught_signals, &before);
+    pthread_sigmask(SIG_BLOCK, &taken_signals, &before);
     pthread_attr_t attributes;
-    bool started = false;
     if (pthread_attr_init(&attributes) == 0) {
-        pthread_t taker;
-        started = pthread_attr_setstacksize(&attributes, taker_stack_bytes) == 0 &&
-                  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
-                  pthread_create(&taker, &attributes, take_interrupts, nullptr) == 0;
+        taker_started = pthread_attr_setstacksize(&attributes, taker_stack_size()) == 0 &&
+                        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                        pthread_create(&taker_thread, &attributes, take_interrupts, nullptr) == 0;
         pthread_attr_destroy(&attributes);
     }
-    if (!started) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!taker_started) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+int64_t monotonic_ns() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace
@@ -183,6 +212,29 @@ void install_interrupt_handlers() {
 }
 
 int interrupt_wake_fd() { return wake_pipe[0]; }
+
+// A caught signal still pending is taken here; one that the taking thread has taken but not
+// yet recorded is waited for, through a request that it answers once it has recorded what it
+// took before. A taking thread that does not answer within a second (stopped, say) is given up.
+void settle_interrupts() {
+    if (!taker_started || !pthread_equal(pthread_self(), main_thread) || interrupt_pending())
+        return;
+    const timespec now = {0, 0};
+    siginfo_t info;
+    if (const int taken = sigtimedwait(&caught_signals, &info, &now); taken > 0) {
+        record(taken);
+        return;
+    }
+    if (pthread_kill(taker_thread, settle_signal()) != 0) return;
+    const int64_t deadline = monotonic_ns() + settle_wait_ns;
+    for (int64_t left = settle_wait_ns; left > 0 && !interrupt_pending();
+         left = deadline - monotonic_ns()) {
+        const timespec wait = {static_cast<time_t>(left / 1'000'000'000), left % 1'000'000'000};
+        const int answer = sigtimedwait(&settle_only, &info, &wait);
+        // Else cut short by the wake signal, which an interrupt just recorded sends.
+        if (answer == settle_signal() || (answer < 0 && errno == EAGAIN)) return;
+    }
+}
 
 void handle_interrupt() {
     const int signal_number = pending_interrupt.load(std::memory_order_relaxed);

@@ -338,6 +338,18 @@ TEST(OddWorkingDirectory, ReportNamesTheFileByItsFullPath) {
     EXPECT_EQ(read_file(folder + "/results.txt"), at_least_header);
 }
 
+// The root folder already ends with its slash: a report names its files with that one
+// slash. The run is in a private view where / is read-only, so it makes no file there.
+TEST(OddWorkingDirectory, TheRootFolderNamesItsFilesWithOneSlash) {
+    RunOptions options;
+    options.root_read_only = true;
+    const ProgramRun run = run_with_input("/", one_die_two_faces, options);
+    if (run.exit_status == 125) GTEST_SKIP() << "no private view with / read-only here";
+    EXPECT_EQ(run.err, unit_report(9, permission_denied, 20, "/results.txt"));
+    EXPECT_EQ(run.exit_status, 9);
+    EXPECT_EQ(run.out, systematic_dialogue);
+}
+
 // With standard error closed, no results file may take its place and receive a report: a
 // normal run writes both files whole, and a failure leaves them with their header lines.
 TEST(ResultsFileCreation, ClosedStandardErrorIsNoResultsFile) {

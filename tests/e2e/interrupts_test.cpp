@@ -5,7 +5,7 @@
 // before it, in the files their header lines.
 #include "program_run.h"
 #include "program_texts.h"
-#include "signal_at_syscall.h"
+#include "traced_threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -248,22 +248,37 @@ TEST(Termination, WhileWritingTheRowsKeepsEveryWholeRow) {
     }
 }
 
-// The state letter of a process in /proc ('T' once a stop has taken hold), or 0.
-char process_state(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+// Whether every thread of the process is stopped (by a signal, or held by a tracer).
+bool all_threads_stopped(pid_t pid) {
+    std::error_code error;
+    bool any = false;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error),
+         end;
+         !error && it != end; it.increment(error)) {
+        const std::string stat = read_file(it->path() / "stat");
+        const size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
+        if (stat[name_end + 2] != 'T' && stat[name_end + 2] != 't') return false;
+        any = true;
+    }
+    return any;
 }
 
 // SIGTERM while rows of sum_results.txt wait in the buffer (the same run as above): the
 // failure path writes them, and takes back a row that the file size limit cuts short. The
 // program is stopped once the file holds 2 MiB, so that what is on disk at the signal is
-// known; it takes the signal once it goes on, and sees it at its next write, with a buffer
-// full of rows. `limit_beyond` is the file size limit set then, beyond what is on disk (0 for
-// none).
+// known, and goes on with SIGTERM pending. `limit_beyond` is the file size limit set then,
+// beyond what is on disk (0 for none). With a limit, which comes first is made on purpose:
+// the main thread held until the signal is recorded, so that it sees the signal at its next
+// write with a buffer full of rows and meets the limit in the failure path; or the thread
+// that takes signals held, so that the main thread meets the limit first, with the signal
+// delivered and not yet taken, which then decides the end.
+enum class FirstEvent { either, signal_recorded, limit_met };
+
 struct BufferedRowsCase {
     const char* name;
     off_t limit_beyond;
+    FirstEvent first;
 };
 
 void PrintTo(const BufferedRowsCase& c, std::ostream* os) { *os << c.name; }
@@ -271,12 +286,16 @@ void PrintTo(const BufferedRowsCase& c, std::ostream* os) { *os << c.name; }
 class RowsInTheBuffer : public testing::TestWithParam<BufferedRowsCase> {};
 
 TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
+    const BufferedRowsCase& c = GetParam();
+    if (c.first != FirstEvent::either && (under_emulation() || !tracing_possible()))
+        GTEST_SKIP() << "the threads cannot be held here";
     TempDir dir;
     RunOptions options;
     options.input = "0\n\n3\n3000000\n2\n";
     options.directory = dir.path;
     options.inspect_after = faces_prompt;
     off_t on_disk = -1;
+    bool held = true;
     options.inspect = [&](pid_t pid) {
         const std::string sums = dir.file("sum_results.txt");
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -284,21 +303,34 @@ TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
         while ((stat(sums.c_str(), &info) != 0 || info.st_size < (off_t{2} << 20)) &&
                std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        TracedThread main_thread, taker;
+        if (c.first == FirstEvent::signal_recorded) held = trace_thread(pid, main_thread);
+        if (c.first == FirstEvent::limit_met) {
+            const pid_t taking = signal_taking_thread(pid);
+            held = taking != 0 && trace_thread(taking, taker);
+        }
         kill(pid, SIGSTOP);
-        while (process_state(pid) != 'T' && std::chrono::steady_clock::now() < give_up)
+        while (!all_threads_stopped(pid) && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (stat(sums.c_str(), &info) == 0) on_disk = info.st_size;
-        if (GetParam().limit_beyond > 0) {
-            const rlim_t bytes = static_cast<rlim_t>(on_disk + GetParam().limit_beyond);
+        if (c.limit_beyond > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(on_disk + c.limit_beyond);
             const rlimit limit{bytes, bytes};
             EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
         }
         kill(pid, SIGTERM);
         kill(pid, SIGCONT);
+        if (c.first == FirstEvent::signal_recorded) {
+            // Recorded once the taking thread has woken the main thread.
+            held &= within_seconds([&] { return signals_pending_for_thread(pid, pid) != 0; });
+            let_go(main_thread);
+        }
+        if (c.first == FirstEvent::limit_met) await_end(taker);
     };
     options.timeout_ms = 20000;
     ProgramRun run = run_program_binary(options);
 
+    EXPECT_TRUE(held) << "the moment was not made";
     EXPECT_EQ(run.term_signal, SIGTERM);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, statistical_dialogue);
@@ -306,8 +338,8 @@ TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
     const std::string sums = read_file(dir.file("sum_results.txt"));
     ASSERT_GE(on_disk, off_t{2} << 20) << "the rows never reached 2 MiB";
     EXPECT_GT(static_cast<off_t>(sums.size()), on_disk) << "the buffered rows were lost";
-    if (GetParam().limit_beyond > 0) {
-        EXPECT_LE(static_cast<off_t>(sums.size()), on_disk + GetParam().limit_beyond);
+    if (c.limit_beyond > 0) {
+        EXPECT_LE(static_cast<off_t>(sums.size()), on_disk + c.limit_beyond);
     }
     std::string expected = sum_header;
     for (int sum = 3000000; expected.size() < sums.size(); ++sum)
@@ -317,8 +349,11 @@ TEST_P(RowsInTheBuffer, AreWrittenAsWholeRowsOnTermination) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Termination, RowsInTheBuffer,
-                         testing::Values(BufferedRowsCase{"NoLimit", 0},
-                                         BufferedRowsCase{"FileSizeLimitWithinThem", 300000}),
+                         testing::Values(BufferedRowsCase{"NoLimit", 0, FirstEvent::either},
+                                         BufferedRowsCase{"FileSizeLimitWithinThem", 300000,
+                                                          FirstEvent::signal_recorded},
+                                         BufferedRowsCase{"FileSizeLimitMetBeforeTheSignalIsTaken",
+                                                          300000, FirstEvent::limit_met}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // SIGTERM inherited as ignored stays ignored: the run goes on to a later interrupt.
@@ -561,8 +596,12 @@ TEST(InterruptWhileWriting, EndsAtOnceWhenOutputAndReportShareAFullPipe) {
 // An interrupt that comes between the look at the flag and the wait for room in a full
 // non-blocking pipe that nobody reads: the wait must see it (through the wake pipe) and end
 // the run at once, not wait for a reader. The moment is made exactly by tracing the program:
-// the signal is delivered as its write to standard output returns EAGAIN, before the wait.
-TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
+// the signal is delivered as its write to standard output returns EAGAIN, before the wait;
+// with the thread that takes signals, and where no thread can start, so that the main thread
+// takes the signal itself, there, and nothing but the wake pipe can cut the wait short.
+class WaitForRoom : public testing::TestWithParam<bool> {};
+
+TEST_P(WaitForRoom, AnInterruptArrivingJustBeforeItEndsTheRunAtOnce) {
     if (under_emulation()) GTEST_SKIP() << "the system calls traced would be the emulator's";
     if (!tracing_possible()) GTEST_SKIP() << "this process may not trace its children here";
     TempDir dir;
@@ -574,6 +613,7 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     options.keep_input_open = true;
     options.directory = dir.path;
     options.stdout_fd = pipe_fds[1];
+    options.threads_refused = GetParam();
     bool signalled = false;
     std::chrono::steady_clock::time_point when{};
     options.inspect = [&](pid_t pid) {
@@ -585,6 +625,7 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     const auto ended = std::chrono::steady_clock::now();
     close(pipe_fds[1]);
     close(pipe_fds[0]);
+    if (run.exit_status == 125) GTEST_SKIP() << "threads cannot be refused here";
 
     ASSERT_TRUE(signalled) << "the program never found the pipe full";
     EXPECT_FALSE(run.timed_out);
@@ -593,6 +634,10 @@ TEST(InterruptWhileWriting, ArrivingJustBeforeTheWaitForRoomEndsTheRunAtOnce) {
     EXPECT_EQ(run.err, interrupt_report("control-C"));
     expect_quick_exit(std::chrono::duration<double, std::milli>(ended - when).count());
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptWhileWriting, WaitForRoom, testing::Bool(), [](const auto& test) {
+    return std::string(test.param ? "WithoutThreads" : "WithTheTakingThread");
+});
 
 // How the reader drains the pipe once it is back: all at once, or a page every 20 ms, so that
 // the failure path's deadline passes with output still to send.

@@ -5,12 +5,19 @@
 // program that has them as one more path. --version names the lane path a run takes.
 #include "core/program.h"
 #include "program_run.h"
+#include "program_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,3 +152,92 @@ TEST(LanePaths, VersionNamesThePathARunTakes) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LanePaths, testing::ValuesIn(shapes),
                          [](const testing::TestParamInfo<Shape>& test) { return test.param.what; });
+
+namespace {
+
+// Long runs on one processor, where the one thread's own looks at the flag are all there is:
+// throws of one die and of five, each a chunk of many throws through the lanes, and throws of
+// so many dice that each lane's throw is a chunk of its own, with at least as many throws as
+// the widest path has lanes.
+constexpr Shape long_runs[] = {
+    {"LongRunOfOneDie", "0\n\n2147483647\n1\n6\n"},
+    {"LongRunOfFiveDice", "0\n\n2147483647\n5\n6\n"},
+    {"ThrowsOf500MillionDice", "0\n\n40\n500000000\n1\n"},
+};
+
+struct InterruptedRun {
+    Named path;
+    Shape shape;
+};
+
+void PrintTo(const InterruptedRun& run, std::ostream* out) {
+    *out << run.path.lanes << ", " << run.shape.what;
+}
+
+std::vector<InterruptedRun> interrupted_runs() {
+    std::vector<InterruptedRun> runs;
+    for (const Named& path : paths)
+        for (const Shape& shape : long_runs) runs.push_back({path, shape});
+    return runs;
+}
+
+}  // namespace
+
+class LanePathInterrupted : public testing::TestWithParam<InterruptedRun> {};
+
+// The processor time the process has had so far, in clock ticks, user and system.
+long processor_ticks(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    for (int i = 3; i < 14 && fields >> field; ++i) {
+    }
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Waits until the process has computed for a tenth of a second (past every path's first look
+// at the flag, however busy the processor it shares), or has ended.
+void wait_until_well_under_way(pid_t pid) {
+    const long ticks = sysconf(_SC_CLK_TCK) / 10;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (long now; (now = processor_ticks(pid)) >= 0 && now < ticks &&
+                   std::chrono::steady_clock::now() < give_up;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Control-C during the throws ends the run at once on every lane path: each looks at the flag
+// within about a millisecond of its work, however many dice a throw has. An unoptimised or
+// instrumented build takes longer for the same work, the emulated path most.
+TEST_P(LanePathInterrupted, OnOneProcessorEndsAtOnce) {
+    const InterruptedRun& c = GetParam();
+    RunOptions options;
+    if (c.path.program != nullptr) options.program = c.path.program;
+    options.environment = {std::string("TUMBRILCOXAST_LANES=") + c.path.lanes};
+    options.one_processor = true;
+    options.keep_input_open = true;
+    options.inspect_after = faces_prompt;
+    options.inspect = wait_until_well_under_way;
+    options.signal_number = SIGINT;
+    options.signal_after = faces_prompt;
+    options.timeout_ms = 5000 * time_scale;
+    TempDir dir;
+    const ProgramRun run = run_with_input(dir.path, c.shape.input, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, SIGINT);
+    EXPECT_EQ(run.err, interrupt_report("control-C"));
+    EXPECT_EQ(run.out, statistical_dialogue);
+    std::printf("[ latency  ] %.1f ms from signal to exit\n", run.ms_from_signal_to_exit);
+    if (!under_emulation()) {
+        EXPECT_LT(run.ms_from_signal_to_exit, 1000 * time_scale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LongRuns, LanePathInterrupted, testing::ValuesIn(interrupted_runs()),
+                         [](const testing::TestParamInfo<InterruptedRun>& test) {
+                             return std::string(test.param.path.lanes) + "_" +
+                                    test.param.shape.what;
+                         });

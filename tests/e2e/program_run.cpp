@@ -1,6 +1,6 @@
 #include "program_run.h"
 
-#include "limited_memory_group.h"
+#include "private_views.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,7 @@ bool refuse_threads() {
     if (o.memory_group_limit > 0 && !enter_limited_memory_group(o.memory_group_limit)) _exit(125);
     if (o.system_memory_available > 0 && !enter_limited_system_memory(o.system_memory_available))
         _exit(125);
+    if (o.root_read_only && !enter_read_only_root()) _exit(125);
     if (o.file_size_limit > 0) {
         rlimit limit{static_cast<rlim_t>(o.file_size_limit),
                      static_cast<rlim_t>(o.file_size_limit)};

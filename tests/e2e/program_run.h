@@ -32,6 +32,9 @@ struct RunOptions {
     // The memory the system seems to have available (its /proc/meminfo covered in a private
     // view), in bytes (0 to leave it); exit status 125 when the system allows no such view.
     long system_memory_available = 0;
+    // In a private view of the file system, the root folder's read-only (so that a run in /
+    // makes nothing there); exit status 125 when the system allows no such view.
+    bool root_read_only = false;
     // Send `signal_number` once standard output holds `signal_after` (or at once when empty),
     // after waiting `signal_delay_ms` more.
     int signal_number = 0;
@@ -86,6 +89,10 @@ bool pin_to_one_usable_processor();
 
 // The path of the program under test.
 const char* program_path();
+
+// How many times as long as an optimised build the program under test takes for the same
+// work: more unoptimised or instrumented, as the tests' timeouts have it.
+constexpr int time_scale = TUMBRIL_TIME_SCALE;
 
 // Whether the program runs under user-mode emulation (TUMBRIL_EMULATED set, as the cross test
 // preset does): limits of the process then bind the emulator, and times are the emulator's.

@@ -88,6 +88,22 @@ TEST(Threads, SameTablesForAnyNumberOfThreads) {
     }
 }
 
+// A table too large for a copy of each thread's own is counted by all the threads at once,
+// with atomic increments, whichever of the two tables it is: two dice of 131100 faces have
+// 262199 sums, the shared table, beside the 131100 highest dice in each thread's own copy.
+// Throws enough for plain increments to collide many times over, on as many threads as the
+// processors run at once; every throw must be counted, as on one thread.
+TEST(Threads, ASharedTableCountsEveryThrow) {
+    const Shape shape{"two dice, own copy and shared sums", 2, 131100, 20000000};
+    const RandomSource start = seeded(11, 12);
+    const RunOutcome one = threaded_run(shape, 1, start);
+    for (int threads : {2, 7, 16}) {
+        const RunOutcome got = threaded_run(shape, threads, start);
+        EXPECT_EQ(got.at_least, one.at_least) << threads << " threads";
+        EXPECT_TRUE(got.sums == one.sums) << threads << " threads: sums lost";
+    }
+}
+
 // Three throws of four million dice: each throw's dice are split across the threads, since a
 // thread a throw would leave most of them idle.
 TEST(Threads, FewThrowsOfManyDiceSplitTheirDice) {

@@ -34,7 +34,9 @@ constexpr int failure_number(Failure failure) { return static_cast<int>(failure)
 // control-C by SIGINT itself (a shell shows 130), the others with an exit status of their own
 // that is no failure number (1 and 2).
 enum class Interrupt { control_c, control_break, window_close };
-// Writes the report of a failure without a unit (41, 179) and ends with its number.
+// Writes the report of a failure without a unit (41, 179) and ends with its number. An
+// interrupt that the system delivered before the failure ends the program instead, as it asks
+// (the same for the two below).
 [[noreturn]] void fail(Failure failure);
 // The same for a failure on a unit, "unit %d, file %s" filled in.
 [[noreturn]] void fail_on_unit(Failure failure, int unit, std::string_view file);

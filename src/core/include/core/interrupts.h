@@ -29,6 +29,11 @@ void install_interrupt_handlers();
 int interrupt_wake_fd();
 // Whether an interrupt has arrived; cheap enough for hot loops.
 inline bool interrupt_pending() { return pending_interrupt.load(std::memory_order_relaxed) != 0; }
+// Before a failure is reported: records any interrupt that the system delivered before it,
+// however late the thread that takes them runs, so that the first event is the one reported.
+// Waits at most a second; does nothing where the main thread takes the signals itself, or on
+// another thread.
+void settle_interrupts();
 // Ends the program as the interrupt that arrived asks: with its report, or for SIGTERM by the
 // signal itself, once the open destinations hold their whole lines.
 [[noreturn]] void handle_interrupt();

@@ -1,6 +1,7 @@
-// The process's own memory group, limited in a private view of the file system: a tmpfs over
-// the hierarchy's folder, so the program reads a limit that no real group sets.
-#include "limited_memory_group.h"
+// Private views of the file system: the process's own memory group limited by a tmpfs over the
+// hierarchy's folder, so the program reads a limit that no real group sets; /proc/meminfo
+// covered by a copy; the root mounted again read-only.
+#include "private_views.h"
 
 #include "program_run.h"
 
@@ -12,7 +13,9 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -107,4 +110,23 @@ bool enter_limited_system_memory(long bytes) {
     const bool bound = written && mount(name, "/proc/meminfo", nullptr, MS_BIND, nullptr) == 0;
     unlink(name);
     return bound && read_file("/proc/meminfo") == copy;
+}
+
+bool enter_read_only_root() {
+    struct statvfs root = {};
+    if (statvfs("/", &root) != 0 || !enter_mount_namespace()) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    // A mount that a user namespace took over keeps its own flags: they are given again.
+    unsigned long kept = 0;
+    for (const auto& [flag, mount_flag] :
+         {std::pair<unsigned long, unsigned long>{ST_NOSUID, MS_NOSUID},
+          {ST_NODEV, MS_NODEV},
+          {ST_NOEXEC, MS_NOEXEC},
+          {ST_NOATIME, MS_NOATIME},
+          {ST_NODIRATIME, MS_NODIRATIME},
+          {ST_RELATIME, MS_RELATIME}})
+        if ((root.f_flag & flag) != 0) kept |= mount_flag;
+    if (mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) != 0)
+        return false;
+    return statvfs("/", &root) == 0 && (root.f_flag & ST_RDONLY) != 0;
 }
