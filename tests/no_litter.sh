@@ -5,13 +5,35 @@
 # /tmp/tmux-$UID, which other work on the machine may use at the same time: where a private
 # mount namespace can be had, the command runs with a /tmp of its own, so that everything new
 # there is the command's; elsewhere the listings before and after are compared, and only the
-# entries of this user count.
+# entries of this user count. The private /tmp hides nothing the command works in: a checkout
+# (and so its build folders) or a working folder under /tmp is bound through into it, at the
+# same path.
 set -eu
 
 if [ -z "${TUMBRIL_OWN_TMP:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
-  exec unshare --mount --propagation private sh -c \
-    'mount -t tmpfs -o mode=1777 tumbril-tmp /tmp && TUMBRIL_OWN_TMP=1 TMPDIR=/tmp exec sh "$@"' \
-    sh "$0" "$@"
+  checkout=$(cd "$(dirname "$0")/.." && pwd -P)
+  # The new /tmp is made aside, in a folder of the old one, which goes again afterwards; the
+  # folders to keep are bound into it, and then it is moved over /tmp.
+  stage=$(mktemp -d /tmp/tumbril-own-tmp.XXXXXX)
+  status=0
+  unshare --mount --propagation private sh -c '
+    set -eu
+    stage=$1 checkout=$2 work=$3
+    shift 3
+    keep() {
+      case $1 in
+        /tmp/?*) mkdir -p "$stage/${1#/tmp/}" && mount --bind "$1" "$stage/${1#/tmp/}" ;;
+      esac
+    }
+    mount -t tmpfs -o mode=1777 tumbril-tmp "$stage"
+    keep "$checkout"
+    case $work in "$checkout" | "$checkout"/*) ;; *) keep "$work" ;; esac
+    mount --move "$stage" /tmp
+    cd "$work"
+    TUMBRIL_OWN_TMP=1 TMPDIR=/tmp exec sh "$@"' sh "$stage" "$checkout" "$(pwd -P)" "$0" "$@" ||
+    status=$?
+  rmdir "$stage"
+  exit $status
 fi
 
 uid=$(id -u)
