@@ -42,18 +42,21 @@ run: program
 test: test-deps
 	cmake --workflow --preset release
 
-# The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
-# build-run/install_manifest.txt lists what was written, which uninstall removes (the same
-# $(DESTDIR) given again).
+# The program, stripped, its manual page and the package's documents under $(PREFIX) (and
+# $(DESTDIR), when set). Each destination has a record in build-run/installs/ of the files
+# written and the folders made, which uninstall (the same PREFIX and DESTDIR given again)
+# removes: the folders once empty, never one that was there before.
 install: program
-	cmake --install $(call folder,program) --prefix $(PREFIX) --strip
+	cmake -DBUILD=$(call folder,program) -DPREFIX="$(PREFIX)" -DSTRIP=ON -P cmake/install.cmake
 
 uninstall:
-	cmake -P cmake/uninstall.cmake $(call folder,program)/install_manifest.txt
+	cmake -DBUILD=$(call folder,program) -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
-# The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
+# The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb, the same bytes whatever the
+# umask: the package's folders are 0755 by the build's own setting, and cpack gives the ar
+# members of the package the modes that the umask leaves its files, so it runs under 022.
 package:
-	cmake --workflow --preset package
+	umask 022 && cmake --workflow --preset package
 
 debug: test-deps
 	cmake --workflow --preset debug
