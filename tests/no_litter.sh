@@ -29,7 +29,6 @@ if [ -z "${TUMBRIL_OWN_TMP:-}" ] && unshare --mount --propagation private true 2
     keep "$checkout"
     case $work in "$checkout" | "$checkout"/*) ;; *) keep "$work" ;; esac
     mount --move "$stage" /tmp
-    cd "$work"
     TUMBRIL_OWN_TMP=1 TMPDIR=/tmp exec sh "$@"' sh "$stage" "$checkout" "$(pwd -P)" "$0" "$@" ||
     status=$?
   rmdir "$stage"
@@ -43,15 +42,17 @@ listing() {  # the entries of this user in /tmp and tmux's socket folder, one pa
     [ -d "$folder" ] && find "$folder" -mindepth 1 -maxdepth 1 -user "$uid" -print
   done | grep -vxF "$scratch" | sort || true
 }
-# The processes that run in the scratch folder, or name it on their command line.
+# The processes that run in the scratch folder, or name it on their command line: one find and
+# one grep over every process (the grep reads the folder's name from standard input, so that
+# its own command line, which it reads too, does not name it).
 processes() {
-  for p in /proc/[0-9]*; do
-    [ "${p#/proc/}" = "$$" ] && continue
-    cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
-    case "$cwd" in "$scratch"*) echo "${p#/proc/} (in $cwd)"; continue ;; esac
-    if grep -qaF "$scratch" "$p/cmdline" 2>/dev/null; then
-      echo "${p#/proc/}: $(tr '\0' ' ' <"$p/cmdline")"
-    fi
+  for link in $(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$scratch*" 2>/dev/null); do
+    p=${link%/cwd}
+    echo "${p#/proc/} (in $(readlink "$link" 2>/dev/null))"
+  done
+  for file in $(echo "$scratch" | grep -laF -f - /proc/[0-9]*/cmdline 2>/dev/null); do
+    p=${file%/cmdline}
+    echo "${p#/proc/}: $(tr '\0' ' ' <"$file" 2>/dev/null)"
   done
 }
 
@@ -59,9 +60,12 @@ before=$(listing)
 status=0
 TMPDIR=$scratch "$@" || status=$?
 
-# A process may take a moment to end once the command has.
+# A process may take a moment to end once the command has: TUMBRIL_LITTER_GRACE seconds (5).
 tries=0
-while [ -n "$(processes)" ] && [ $tries -lt 10 ]; do sleep 0.5; tries=$((tries + 1)); done
+while [ -n "$(processes)" ] && [ $tries -lt $((${TUMBRIL_LITTER_GRACE:-5} * 2)) ]; do
+  sleep 0.5
+  tries=$((tries + 1))
+done
 left=$(processes)
 after=$(listing | { if [ -n "$before" ]; then grep -vxF -e "$before"; else cat; fi; } || true)
 inside=$(ls -A "$scratch")

@@ -16,14 +16,14 @@ echo sources >"$checkout/CMakeLists.txt"
 # A suite of this run's own, whatever suite may run this one.
 unset TUMBRIL_OWN_TMP
 
-failures=0
+failures=0 grace=5
 # check <what> <expected status> <stderr pattern or ""> <folder> <command...>
 check() {
   what=$1 expected=$2 pattern=$3 folder=$4
   shift 4
   status=0
-  (cd "$folder" && sh "$checkout/tests/no_litter.sh" "$@") >"$checkout/out" 2>"$checkout/err" </dev/null ||
-    status=$?
+  (cd "$folder" && TUMBRIL_LITTER_GRACE=$grace sh "$checkout/tests/no_litter.sh" "$@") \
+    >"$checkout/out" 2>"$checkout/err" </dev/null || status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "FAIL: $what: status $status, not $expected"; sed 's/^/  /' "$checkout/err"
     failures=$((failures + 1))
@@ -31,6 +31,8 @@ check() {
     echo "FAIL: $what: no \"$pattern\" on stderr:"; sed 's/^/  /' "$checkout/err"
     failures=$((failures + 1))
   fi
+  # The processes it reports are the case's own, left running on purpose.
+  sed -n 's/^  process \([0-9]*\).*/\1/p' "$checkout/err" | xargs -r kill 2>/dev/null
   rm -f "$checkout/out" "$checkout/err" "$litter"
 }
 
@@ -49,6 +51,16 @@ check "a failing command that leaves litter still fails" 3 "$litter" "$checkout"
   sh -c "echo x >$litter; exit 3"
 check "nothing left: the check passes" 0 "" "$checkout" \
   sh -c 'echo x >"$TMPDIR/own" && rm "$TMPDIR/own"'
+# Processes: one that ends within the grace period is no litter; one that runs on in TMPDIR,
+# or names it on its command line, is (no grace: reported at once).
+check "a process that ends soon after the command" 0 "" "$checkout" \
+  sh -c '(cd "$TMPDIR" && exec sleep 0.5) &'
+grace=0
+check "a process left in TMPDIR" 1 "process [0-9]* (in " "$checkout" \
+  sh -c '(cd "$TMPDIR" && exec sleep 30) &'
+check "a process that names TMPDIR" 1 "process [0-9]*: tail -f" "$checkout" \
+  sh -c '(exec tail -f /dev/null "$TMPDIR/none" >/dev/null 2>&1) &'
+grace=5
 # The sources themselves, wherever they are.
 check "from the sources" 0 "" "$source_dir" sh -c 'test -r CMakePresets.json'
 
