@@ -73,7 +73,7 @@ tsan: test-deps
 	cmake --workflow --preset tsan
 
 # The fuzz targets, built with clang, then each run for FUZZ_SECONDS seconds from its corpus
-# (see README, Fuzzing; FUZZ_SECONDS=0 only builds them).
+# (see tests/README.md, Fuzzing; FUZZ_SECONDS=0 only builds them).
 FUZZ_SECONDS ?= 20
 fuzz:
 	cmake --workflow --preset fuzz
