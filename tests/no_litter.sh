@@ -46,7 +46,8 @@ listing() {  # the entries of this user in /tmp and tmux's socket folder, one pa
 # one grep over every process (the grep reads the folder's name from standard input, so that
 # its own command line, which it reads too, does not name it).
 processes() {
-  for link in $(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$scratch*" 2>/dev/null); do
+  for link in $(find /proc/[0-9]*/cwd -maxdepth 0 \( -lname "$scratch" -o -lname "$scratch/*" \) \
+                   2>/dev/null); do
     p=${link%/cwd}
     echo "${p#/proc/} (in $(readlink "$link" 2>/dev/null))"
   done

@@ -31,8 +31,13 @@ check() {
     echo "FAIL: $what: no \"$pattern\" on stderr:"; sed 's/^/  /' "$checkout/err"
     failures=$((failures + 1))
   fi
-  # The processes it reports are the case's own, left running on purpose.
-  sed -n 's/^  process \([0-9]*\).*/\1/p' "$checkout/err" | xargs -r kill 2>/dev/null
+  # The processes it reports, which the cases below leave running on purpose: ended, once
+  # their command lines show them to be those.
+  for pid in $(sed -n 's/^  process \([0-9]*\).*/\1/p' "$checkout/err"); do
+    case $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) in
+      "sleep 30 " | "tail -f /dev/null "*) kill "$pid" ;;
+    esac
+  done
   rm -f "$checkout/out" "$checkout/err" "$litter"
 }
 
