@@ -1,6 +1,7 @@
 # Two entry points: `make run` builds (release) and runs the program here,
 # `make test` builds and runs every test. Each first installs the Debian packages it needs that
-# are missing (tools/deps.sh program, test), and stops there when they cannot be installed. Most targets are a workflow of CMakePresets.json
+# are missing (tools/deps.sh program, test), and stops there when they cannot be installed.
+# Most targets are a workflow of CMakePresets.json
 # (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and
 # the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a time; the test
 # presets run 4 tests at a time.
