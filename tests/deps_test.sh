@@ -148,6 +148,17 @@ deps all
 expect_status 0
 calls | grep -q apt-get && fail "apt-get ran: $(calls)"
 
+case_name="no dpkg-query (not Debian): nothing to do, not a word"
+machine 0 ""
+mkdir "$scratch/plain-bin"
+for tool in grep env cat; do ln -s "$(command -v "$tool")" "$scratch/plain-bin/"; done
+ln -s "$bin/id" "$scratch/plain-bin/"
+(cd "$source_dir" && MACHINE=$machine PATH="$scratch/plain-bin" "$(command -v bash)" tools/deps.sh test \
+  >"$scratch/out" 2>"$scratch/err")
+status=$?
+expect_status 0
+[ -s "$scratch/err" ] || [ -s "$scratch/out" ] && fail "said $(cat "$scratch/out" "$scratch/err")"
+
 # make test and make run with a package that cannot be installed: nothing configured or built.
 for target in test run; do
   case_name="make $target without the packages and without root: stops before any build"

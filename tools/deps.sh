@@ -20,6 +20,9 @@ case $set in
   *) echo "usage: $0 [program|test|all]" >&2; exit 2 ;;
 esac
 
+# Not a Debian system: nothing to install from here, and the build says what it lacks.
+command -v dpkg-query >/dev/null || exit 0
+
 # The first set that needs a package (each set takes those of the sets before it), the
 # package, and why.
 catalogue=(
