@@ -66,7 +66,9 @@ for destination in "$first /usr/local" "$first /usr"; do
   # shellcheck disable=SC2086
   if run uninstall $destination; then
     fail "uninstall of $destination succeeded"
-  elif ! grep -q "nothing installed into ${destination% *}${destination#* }" "$scratch/log"; then
+  # cmake wraps its message at its own width.
+  elif ! tr -s ' \n' '  ' <"$scratch/log" |
+       grep -qF "nothing installed into ${destination% *}${destination#* } by make install"; then
     fail "uninstall of $destination: $(cat "$scratch/log")"
   fi
 done
