@@ -1,5 +1,7 @@
 # Two entry points: `make run` builds (release) and runs the program here,
-# `make test` builds and runs every test. Most targets are a workflow of CMakePresets.json
+# `make test` builds and runs every test. Each first installs the Debian packages it needs that
+# are missing (tools/deps.sh program, test), and stops there when they cannot be installed.
+# Most targets are a workflow of CMakePresets.json
 # (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and
 # the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a time; the test
 # presets run 4 tests at a time.
@@ -13,13 +15,20 @@ PREFIX ?= /usr/local
 folder = $(shell cmake -DPRESET=$(1) -P cmake/preset_folders.cmake)
 
 .PHONY: run test program install uninstall package debug sanitize tsan fuzz bench cross-aarch64 \
-        same-bytes deps format clean
+        same-bytes deps program-deps test-deps format clean
+
+# What the program's build lacks, and what the tests lack besides: installed before any build,
+# as prerequisites, so that no recipe that reads the build folders runs before them.
+program-deps:
+	@bash tools/deps.sh program
+test-deps:
+	@bash tools/deps.sh test
 
 # The program alone (and the files of its package), without the tests, so that running it
 # needs nothing but cmake, ninja and a compiler. Standard output belongs to the program: the
 # first build shows its progress on standard error, between a line before and one after; a
 # later one, which at most rebuilds what changed, says nothing unless it fails.
-program:
+program: program-deps
 	@if [ -x $(call folder,program)/tumbrilcoxast ]; then \
 	  log=$$(cmake --workflow --preset program 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; \
 	else \
@@ -31,38 +40,41 @@ program:
 run: program
 	@./$(call folder,program)/tumbrilcoxast
 
-test:
+test: test-deps
 	cmake --workflow --preset release
 
-# The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
-# build-run/install_manifest.txt lists what was written, which uninstall removes (the same
-# $(DESTDIR) given again).
+# The program, stripped, its manual page and the package's documents under $(PREFIX) (and
+# $(DESTDIR), when set). Each destination has a record in build-run/installs/ of the files
+# written and the folders made, which uninstall (the same PREFIX and DESTDIR given again)
+# removes: the folders once empty, never one that was there before.
 install: program
-	cmake --install $(call folder,program) --prefix $(PREFIX) --strip
+	cmake -DBUILD=$(call folder,program) -DPREFIX="$(PREFIX)" -DSTRIP=ON -P cmake/install.cmake
 
 uninstall:
-	cmake -P cmake/uninstall.cmake $(call folder,program)/install_manifest.txt
+	cmake -DBUILD=$(call folder,program) -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
-# The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb.
+# The Debian package, build-run/tumbrilcoxast_<version>_<arch>.deb, the same bytes whatever the
+# umask: the package's folders are 0755 by the build's own setting, and cpack gives the ar
+# members of the package the modes that the umask leaves its files, so it runs under 022.
 package:
-	cmake --workflow --preset package
+	umask 022 && cmake --workflow --preset package
 
-debug:
+debug: test-deps
 	cmake --workflow --preset debug
 
 # Every test again with the program and the tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report ends the process that makes it, with status 99
 # (no failure number of the program), and fails the test.
-sanitize:
+sanitize: test-deps
 	cmake --workflow --preset sanitize
 
 # The tests of the threads under ThreadSanitizer, in a build of their own: it cannot share
 # one with AddressSanitizer.
-tsan:
+tsan: test-deps
 	cmake --workflow --preset tsan
 
 # The fuzz targets, built with clang, then each run for FUZZ_SECONDS seconds from its corpus
-# (see README, Fuzzing; FUZZ_SECONDS=0 only builds them).
+# (see tests/README.md, Fuzzing; FUZZ_SECONDS=0 only builds them).
 FUZZ_SECONDS ?= 20
 fuzz:
 	cmake --workflow --preset fuzz
@@ -80,9 +92,9 @@ cross-aarch64:
 same-bytes:
 	sh tests/cross/same_bytes.sh
 
-# The Debian packages that the build, the tests and CI need, those missing only (as root).
+# The Debian packages that the builds, the tests and CI need, those missing only (as root).
 deps:
-	bash tools/deps.sh
+	bash tools/deps.sh all
 
 # Every C++ source formatted in the style of .clang-format (clang-format 14).
 format:

@@ -29,6 +29,7 @@ set(CPACK_PACKAGE_NAME tumbrilcoxast)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "probability distributions of one throw of N dice with F faces")
 # Lines of the extended description stay within 80 columns, as the package tools show them.

@@ -162,7 +162,7 @@ std::vector<std::string> shown_lines(const std::string& bytes) {
 const std::vector<std::string> banner_lines = shown_lines(banner);
 
 TEST(Terminal, TypedSessionShowsEachPromptBeforeItWaitsAndTheEchoBelow) {
-    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     TempDir dir;
     Terminal terminal(dir);
     ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
@@ -183,7 +183,7 @@ TEST(Terminal, TypedSessionShowsEachPromptBeforeItWaitsAndTheEchoBelow) {
 }
 
 TEST(Terminal, InterruptKeyAtAPromptEndsWithTheReport) {
-    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     TempDir dir;
     Terminal terminal(dir);
     ASSERT_TRUE(answer_when_shown(terminal, mode_prompt, "1 Enter"));
@@ -254,7 +254,7 @@ bool type_statistical_run(Terminal& terminal, const std::string& throws, const s
 // erases it: the terminal is left as it would be without it. Pinned to one processor, so the
 // run lasts as long wherever the tests run.
 TEST(Terminal, LongRunShowsItsProgressLineBelowTheAnswersAndErasesItAtTheEnd) {
-    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     TempDir dir;
     Terminal terminal(dir, "taskset -c " + std::to_string(one_usable_processor()) + " ");
     std::vector<std::string> dialogue;
@@ -279,7 +279,7 @@ TEST(Terminal, LongRunShowsItsProgressLineBelowTheAnswersAndErasesItAtTheEnd) {
 // The interrupt key in the middle of the line: it is erased before the report, which starts
 // at the start of a line, right below the answers.
 TEST(Terminal, InterruptKeyDuringTheProgressLineErasesItBeforeTheReport) {
-    if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     TempDir dir;
     Terminal terminal(dir, "taskset -c " + std::to_string(one_usable_processor()) + " ");
     std::vector<std::string> dialogue;
