@@ -136,6 +136,7 @@ void leave_whole_lines(std::string_view report) {
 // The end by the signal's default action, once whatever had to be written is out.
 [[noreturn]] void end_by_signal(int signal_number) {
     signal(signal_number, SIG_DFL);
+    leave_signals_to_this_thread();
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);

@@ -86,12 +86,20 @@ sigset_t settle_only;
 pthread_t main_thread;
 pthread_t taker_thread;
 bool taker_started = false;
+// Set once the main thread ends by a signal itself: what the taking thread takes from then on
+// is handed on to it (an emulator ends a process by sending the signal to the whole process,
+// which the taking thread would otherwise take from it).
+std::atomic<bool> main_thread_ending{false};
 constexpr long wake_again_ns = 5'000'000;
 constexpr size_t taker_stack_bytes = size_t{64} << 10;  // it calls nothing that needs more
 constexpr uint64_t taker_slice_ns = 100'000;            // the shortest the system allows
 constexpr int64_t settle_wait_ns = 1'000'000'000;
 
-int wake_signal() { return SIGRTMIN; }
+// A standard signal, which the system holds once however often it is sent before it is taken:
+// a main thread that cannot take it for a while (stopped, or an emulator's) is not sent a
+// queue of them, which would fill the system's room for queued signals. Its default is to be
+// ignored, so a stray one from outside changes nothing either.
+int wake_signal() { return SIGURG; }
 // Sent by the main thread to the taking thread before a failure is reported, and back as the
 // answer; blocked in every thread, so it is only ever taken by a wait for it.
 int settle_signal() { return SIGRTMIN + 1; }
@@ -148,6 +156,8 @@ static void* take_interrupts(void*) {
             pthread_kill(main_thread, settle_signal());
         else if (taken > 0)
             record(taken);
+        if (taken > 0 && taken != settle_signal() && main_thread_ending.load())
+            pthread_kill(main_thread, taken);
         if (interrupt_pending()) pthread_kill(main_thread, wake_signal());
     }
 }
@@ -212,6 +222,8 @@ void install_interrupt_handlers() {
 }
 
 int interrupt_wake_fd() { return wake_pipe[0]; }
+
+void leave_signals_to_this_thread() { main_thread_ending.store(true); }
 
 // A caught signal still pending is taken here; one that the taking thread has taken but not
 // yet recorded is waited for, through a request that it answers once it has recorded what it

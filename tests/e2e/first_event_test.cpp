@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/syscall.h>
@@ -26,20 +27,84 @@ std::string why_no_tracing() {
     return "";
 }
 
+// The program's standard input and output as pipes of the test's own, so that a test can
+// wait for a prompt, answer it, or end either stream at a moment of its choosing, with the
+// program held still meanwhile. Nothing is traced before the program waits at a prompt, so
+// only the few calls after it are stepped through.
+class OwnPipes {
+public:
+    OwnPipes() {
+        if (pipe2(input_, O_CLOEXEC) != 0 || pipe2(output_, O_CLOEXEC) != 0) std::abort();
+        fcntl(output_[0], F_SETFL, O_NONBLOCK);
+    }
+    ~OwnPipes() {
+        for (int fd : {input_[0], input_[1], output_[0], output_[1]})
+            if (fd >= 0) close(fd);
+    }
+    OwnPipes(const OwnPipes&) = delete;
+    OwnPipes& operator=(const OwnPipes&) = delete;
+
+    void give_to(RunOptions& options) const {
+        options.stdin_fd = input_[0];
+        options.stdout_fd = output_[1];
+    }
+    // Reads standard output until it ends with `text`; false when it does not within 5 s.
+    bool read_until(const std::string& text) {
+        return within_seconds([&] {
+            read_what_is_there();
+            return out.size() >= text.size() &&
+                   out.compare(out.size() - text.size(), text.size(), text) == 0;
+        });
+    }
+    void read_what_is_there() {
+        char buf[4096];
+        for (ssize_t n; output_[0] >= 0 && (n = read(output_[0], buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
+    }
+    void answer(const std::string& line) {
+        if (write(input_[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            std::abort();
+    }
+    void end_input() { close_end(input_[1]); }
+    void stop_reading_output() { close_end(output_[0]); }
+    // Fills the output pipe, so that the program's next write blocks.
+    void fill_output() {
+        const std::string filler(4096, 'f');
+        fcntl(output_[1], F_SETFL, O_NONBLOCK);
+        while (write(output_[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(output_[1], F_SETFL, 0);
+    }
+
+    std::string out;  // what standard output held so far
+
+private:
+    static void close_end(int& fd) {
+        close(fd);
+        fd = -1;
+    }
+    int input_[2];
+    int output_[2];
+};
+
 // ---- A signal before a failure ------------------------------------------------------------
 
-// The failure the main thread meets once let go: it is held at the entry of the call that
-// fails, so that the signal is sent before the failure, whatever the scheduler does.
+// The failure the main thread meets at its first prompt once let go: it is held at the entry
+// of the call that fails, so that the signal is sent before the failure, whatever the
+// scheduler does. `bring_about` makes that call fail, with the main thread held.
 struct Failing {
     const char* name;
     long syscall_number, first_argument;  // the call that fails
-    bool stdout_reader_closed;            // else standard input is at its end
-    std::string out;                      // what standard output holds at the end
+    void (*bring_about)(OwnPipes& pipes);
 };
 
 const Failing failings[] = {
-    {"EndOfInput", SYS_read, 0, false, banner + mode_prompt},
-    {"FailedWrite", SYS_write, 1, true, ""},
+    {"EndOfInput", SYS_read, 0, [](OwnPipes& pipes) { pipes.end_input(); }},
+    {"FailedWrite", SYS_write, 1,
+     [](OwnPipes& pipes) {
+         pipes.stop_reading_output();
+         pipes.answer("1\n");  // the next prompt goes out
+     }},
 };
 
 // Where the thread that takes signals is when the failure comes: held before it can take the
@@ -76,15 +141,20 @@ void PrintTo(const SignalBeforeFailure& c, std::ostream* os) {
 // Holds the main thread at the failing call and the taking thread as `taker` says, sends the
 // signal, then lets the main thread meet the failure (and the taking thread go on once the
 // main thread has asked it for what it took). What went wrong, or empty.
-std::string make_the_moment(pid_t pid, const SignalBeforeFailure& c) {
+std::string make_the_moment(pid_t pid, const SignalBeforeFailure& c, OwnPipes& pipes) {
     TracedThread main_thread, taker;
-    if (!trace_thread(pid, main_thread) ||
-        !run_to_call_entry(main_thread, c.failing.syscall_number, c.failing.first_argument))
-        return "the main thread never reached the failing call";
+    if (!pipes.read_until(mode_prompt)) return "the program never asked";
     const pid_t taking = signal_taking_thread(pid);
-    if (taking == 0 || !trace_thread(taking, taker)) {
+    if (taking == 0) return "no thread that takes signals";
+    if (!trace_thread(pid, main_thread)) return "the main thread could not be held";
+    c.failing.bring_about(pipes);
+    if (!run_to_call_entry(main_thread, c.failing.syscall_number, c.failing.first_argument)) {
         let_go(main_thread);
-        return "no thread that takes signals";
+        return "the main thread never reached the failing call";
+    }
+    if (!trace_thread(taking, taker)) {
+        let_go(main_thread);
+        return "the taking thread could not be held";
     }
     kill(pid, c.ending.signal_number);
     std::string wrong;
@@ -116,24 +186,22 @@ TEST_P(SignalBeforeAFailure, IsTheOneReported) {
     if (const std::string why = why_no_tracing(); !why.empty()) GTEST_SKIP() << why;
     const SignalBeforeFailure& c = GetParam();
     TempDir dir;
+    OwnPipes pipes;
     RunOptions options;
     options.directory = dir.path;
-    const int no_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    options.stdin_fd = c.failing.stdout_reader_closed ? -1 : no_input;
-    options.keep_input_open = c.failing.stdout_reader_closed;
-    options.close_stdout_reader = c.failing.stdout_reader_closed;
+    pipes.give_to(options);
     std::string wrong = "(not traced)";
-    options.inspect = [&](pid_t pid) { wrong = make_the_moment(pid, c); };
+    options.inspect = [&](pid_t pid) { wrong = make_the_moment(pid, c, pipes); };
     options.timeout_ms = 10000;
     const ProgramRun run = run_program_binary(options);
-    close(no_input);
+    pipes.read_what_is_there();
 
     EXPECT_EQ(wrong, "");
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.err, c.ending.err);
     EXPECT_EQ(run.exit_status, c.ending.exit_status);
     EXPECT_EQ(run.term_signal, c.ending.term_signal);
-    EXPECT_EQ(run.out, c.failing.out);
+    EXPECT_EQ(pipes.out, banner + mode_prompt);
     EXPECT_FALSE(file_exists(dir.file("results.txt")));
 }
 
@@ -197,30 +265,28 @@ TEST(TwoSignalsPendingTogether, EndAsTheOneTakenFirst) {
 
 // ---- A signal just before a blocking write ------------------------------------------------
 
-// Standard output a pipe that nobody reads, full before the program starts, so that its first
-// write blocks for good. The interrupt lands after the program's last look at the flag and
-// before that write: the main thread is held at the write's entry until the signal has been
-// taken and the thread woken, and the wake is spent before the write begins. The run must end
-// anyway, soon.
+// Standard output a pipe that nobody reads, full once the program waits at its first prompt,
+// so that its next write, after the answer, blocks for good. The interrupt lands after the
+// program's last look at the flag and before that write: the main thread is held at the
+// write's entry until the signal has been taken and the thread woken, and the wake is spent
+// before the write begins. The run must end anyway, soon.
 TEST(InterruptJustBeforeABlockingWrite, StillEndsTheRun) {
     if (const std::string why = why_no_tracing(); !why.empty()) GTEST_SKIP() << why;
-    int pipe_fds[2];
-    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-    ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
-    const std::string filler(4096, 'f');
-    while (write(pipe_fds[1], filler.data(), filler.size()) > 0) {
-    }
-    ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, 0), 0);  // the program's writes block
+    OwnPipes pipes;
     std::string wrong = "(not traced)";
     std::chrono::steady_clock::time_point let_go_at{};
     RunOptions options;
-    options.input = "1\n1\n6\n";
-    options.keep_input_open = true;
-    options.stdout_fd = pipe_fds[1];
+    pipes.give_to(options);
     options.inspect = [&](pid_t pid) {
         TracedThread main_thread;
-        if (!trace_thread(pid, main_thread) || !run_to_call_entry(main_thread, SYS_write, 1)) {
-            wrong = "the program never wrote";
+        if (!pipes.read_until(mode_prompt) || !trace_thread(pid, main_thread)) {
+            wrong = "the program never asked";
+            return;
+        }
+        pipes.fill_output();
+        pipes.answer("1\n");
+        if (!run_to_call_entry(main_thread, SYS_write, 1)) {
+            wrong = "the program never wrote again";
             return;
         }
         kill(pid, SIGINT);
@@ -235,8 +301,6 @@ TEST(InterruptJustBeforeABlockingWrite, StillEndsTheRun) {
     options.directory = dir.path;
     const ProgramRun run = run_program_binary(options);
     const auto ended = std::chrono::steady_clock::now();
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
 
     EXPECT_EQ(wrong, "");
     EXPECT_FALSE(run.timed_out) << "the blocked write was never cut short";

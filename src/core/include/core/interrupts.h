@@ -34,6 +34,9 @@ inline bool interrupt_pending() { return pending_interrupt.load(std::memory_orde
 // Waits at most a second; does nothing where the main thread takes the signals itself, or on
 // another thread.
 void settle_interrupts();
+// Before the main thread ends by a signal: the thread that takes them hands on to it any it
+// takes from then on.
+void leave_signals_to_this_thread();
 // Ends the program as the interrupt that arrived asks: with its report, or for SIGTERM by the
 // signal itself, once the open destinations hold their whole lines.
 [[noreturn]] void handle_interrupt();
