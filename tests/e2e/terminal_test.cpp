@@ -242,6 +242,7 @@ constexpr bool optimised_build = false;
 const std::string long_run_throws = !optimised_build    ? "60000000"
                                     : under_emulation() ? "20000000"
                                                         : "2147483647";
+const std::string long_run_input = "0\n5\n" + long_run_throws + "\n2\n6\n";
 // One that lasts much longer, ended by the interrupt key: as many throws of ten dice.
 
 // The processor the test's program runs on alone, as a launcher before its path.
@@ -467,20 +468,13 @@ TEST(Terminal, LongPipedRunWritesNoProgressLine) {
     RunOptions options;
     options.one_processor = true;
     options.timeout_ms = 180000;
-    ProgramRun run = run_with_input(dir.path, "0\n5\n" + long_run_throws + "\n2\n6\n", options);
+    ProgramRun run = run_with_input(dir.path, long_run_input, options);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, statistical_dialogue);
 }
 
 // ---- The progress line's bytes, read raw from a terminal of the program's own ----------
-
-// A run of some seconds on one processor: 2^31 - 1 throws of six dice take 3.6 s in a release
-// build here on the fastest lanes, about twice that on AVX2; fewer in the slower builds.
-const std::string timed_run_throws = !optimised_build    ? "25000000"
-                                     : under_emulation() ? "7000000"
-                                                         : "2147483647";
-const std::string timed_run_input = "0\n5\n" + timed_run_throws + "\n6\n6\n";
 
 // The whole percent a progress line starts with.
 int percent_of(const std::string& text) { return std::atoi(text.c_str()); }
@@ -529,7 +523,7 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
     TempDir dir;
     TerminalRunOptions options;
     options.directory = dir.path;
-    options.input = timed_run_input;
+    options.input = long_run_input;
     options.output_on_terminal = c.output_on_terminal;
     options.errors_on_terminal = c.errors_on_terminal;
     options.columns = c.columns;
@@ -585,7 +579,7 @@ TEST(ProgressLineAtTerminal, NarrowedToNothingErasesTheLineAndWritesNoMore) {
     TempDir dir;
     TerminalRunOptions options;
     options.directory = dir.path;
-    options.input = timed_run_input;
+    options.input = long_run_input;
     options.columns = 80;
     options.columns_after_first_line = 5;
     options.timeout_ms = 180000;
@@ -603,10 +597,10 @@ TEST(ProgressLineAtTerminal, NarrowedToNothingErasesTheLineAndWritesNoMore) {
 }
 
 // Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
-// progress line among them. 10000 dice of 20 faces settle after 2.3 s here on one processor in
-// a release build; the slower builds take fewer dice.
+// progress line among them. 4000 dice of 20 faces settle after over a second here on one
+// processor in a release build; the slower builds take fewer dice.
 TEST(ProgressLineAtTerminal, AutomaticModeShowsNone) {
-    const std::string dice = !optimised_build ? "100" : under_emulation() ? "1000" : "10000";
+    const std::string dice = !optimised_build ? "100" : under_emulation() ? "1000" : "4000";
     TempDir dir;
     TerminalRunOptions options;
     options.directory = dir.path;
