@@ -1,10 +1,14 @@
 # Two entry points: `make run` builds (release) and runs the program here,
 # `make test` builds and runs every test. Most targets are a workflow of CMakePresets.json
-# (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and
-# the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a time; the test
-# presets run 4 tests at a time.
+# (`make test` is the steps of `cmake --workflow --preset release`); `run`, `install`, `deps`,
+# `clean` and the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a
+# time, and the tests run $(JOBS) at a time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+
+# The steps of the workflow $(1), configure, build and test, the tests $(JOBS) at a time: the
+# test presets run 4 at a time, for a plain `cmake --workflow` on any machine.
+workflow = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) -j $(JOBS)
 
 PREFIX ?= /usr/local
 
@@ -32,7 +36,7 @@ run: program
 	@./$(call folder,program)/tumbrilcoxast
 
 test:
-	cmake --workflow --preset release
+	$(call workflow,release)
 
 # The program, stripped, and its manual page under $(PREFIX) (and $(DESTDIR), when set);
 # build-run/install_manifest.txt lists what was written, which uninstall removes (the same
@@ -48,18 +52,18 @@ package:
 	cmake --workflow --preset package
 
 debug:
-	cmake --workflow --preset debug
+	$(call workflow,debug)
 
 # Every test again with the program and the tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report ends the process that makes it, with status 99
 # (no failure number of the program), and fails the test.
 sanitize:
-	cmake --workflow --preset sanitize
+	$(call workflow,sanitize)
 
 # The tests of the threads under ThreadSanitizer, in a build of their own: it cannot share
 # one with AddressSanitizer.
 tsan:
-	cmake --workflow --preset tsan
+	$(call workflow,tsan)
 
 # The fuzz targets, built with clang, then each run for FUZZ_SECONDS seconds from its corpus
 # (see README, Fuzzing; FUZZ_SECONDS=0 only builds them).
@@ -74,7 +78,7 @@ bench:
 # The program and every test built for aarch64 and run under user-mode emulation (see
 # tests/cross/aarch64.sh for what runs where aarch64 programs cannot start).
 cross-aarch64:
-	sh tests/cross/aarch64.sh
+	JOBS=$(JOBS) sh tests/cross/aarch64.sh
 
 # Whole runs of the program, byte for byte the same on x86-64, aarch64 and big-endian s390x.
 same-bytes:
