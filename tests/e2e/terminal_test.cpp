@@ -407,6 +407,8 @@ class ProgressLineNarrowed : public testing::TestWithParam<NarrowingCase> {};
 
 TEST_P(ProgressLineNarrowed, LeavesNothingOnTheScreen) {
     if (!Terminal::available()) GTEST_SKIP() << "tmux is not installed";
+    if (GetParam().erase_first && under_emulation())
+        GTEST_SKIP() << "the system calls traced would be the emulator's";
     TempDir dir;
     Terminal terminal(dir, pinned(), 60);
     std::vector<std::string> dialogue;
