@@ -34,7 +34,7 @@ struct TerminalRun {
     // Since the child was started: when the terminal first held `dei lanci` (the progress
     // line; -1 if never) and its erase, and when the child had ended.
     double ms_to_first_progress = -1;
-    double ms_to_first_erase = -1;  // when it first held the progress line's erase
+    double ms_to_first_erase = -1;
     double ms_to_exit = -1;
 };
 
