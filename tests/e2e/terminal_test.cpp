@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -364,13 +365,28 @@ INSTANTIATE_TEST_SUITE_P(Widths, ProgressLineOnScreen,
                                          ScreenCase{"OneRow", 24, 1}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Whether the main thread of `pid` has a signal of its own waiting: the interrupts' thread
-// sends it one once it has recorded an interrupt.
-bool main_thread_signalled(pid_t pid) {
-    const std::string id = std::to_string(pid);
-    std::istringstream status(read_file("/proc/" + id + "/task/" + id + "/status"));
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigPnd:", 0) == 0) return line.find_first_not_of("0\t ", 7) != line.npos;
+// Whether the program `pid` has recorded an interrupt: its interrupts' thread then waits for
+// more with a timeout, where before it waited without one, and sends the main thread a signal
+// of its own (which a queue of the user's signals that is full can drop).
+bool interrupt_recorded(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid) + "/task/";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process, error)) {
+        const std::string status = read_file(task.path().string() + "/status");
+        if (task.path().filename() == std::to_string(pid)) {
+            const size_t at = status.find("SigPnd:");
+            if (at != std::string::npos &&
+                status.find_first_not_of("0\t ", at + 7) < status.find('\n', at))
+                return true;
+            continue;
+        }
+        std::istringstream call(read_file(task.path().string() + "/syscall"));
+        long number = -1;
+        std::string set, info, timeout;
+        if (call >> number >> set >> info >> timeout && number == SYS_rt_sigtimedwait &&
+            timeout != "0x0")
+            return true;
+    }
     return false;
 }
 
@@ -427,9 +443,10 @@ TEST_P(ProgressLineNarrowed, LeavesNothingOnTheScreen) {
             terminal.wait_until_screen_settles();
             terminal.resize(20);
             reflowed = terminal.wait_for_screen(line_on_two_rows, 5, true);
+            EXPECT_FALSE(interrupt_recorded(pid)) << "before the signal";
             kill(pid, SIGTERM);
             for (int i = 0; i < 500 && !recorded; ++i) {
-                recorded = main_thread_signalled(pid);
+                recorded = interrupt_recorded(pid);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
