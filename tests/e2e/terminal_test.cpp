@@ -93,11 +93,17 @@ public:
         children >> pid;
         return pid;
     }
-    // Waits until the screen's lines (or its rows) pass `test`; false after `seconds`.
+    // Waits until the screen's lines (or its rows) pass `test`; false after `seconds`, or
+    // when the program has ended and its last bytes have not made them pass (so that a test
+    // fails there, rather than at ctest's timeout, which leaves the server behind).
     bool wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& test,
                          int seconds = 5, bool by_rows = false) {
         for (int i = 0; i < 100 * seconds; ++i) {
             if (test(by_rows ? rows() : screen())) return true;
+            if (file_exists(status_file_)) {
+                wait_until_screen_settles();
+                return test(by_rows ? rows() : screen());
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
