@@ -1,12 +1,16 @@
 # Two entry points: `make run` builds (release) and runs the program here,
 # `make test` builds and runs every test. Each first installs the Debian packages it needs that
 # are missing (tools/deps.sh program, test), and stops there when they cannot be installed.
-# Most targets are a workflow of CMakePresets.json
-# (`make test` is `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and
-# the two cross targets are not. The builds use Ninja, $(JOBS) compilations at a time; the test
-# presets run 4 tests at a time.
+# Most targets are a workflow of CMakePresets.json (`make test` is the steps of
+# `cmake --workflow --preset release`); `run`, `install`, `deps`, `clean` and the two cross
+# targets are not. The builds use Ninja, $(JOBS) compilations at a time, and the tests run
+# $(JOBS) at a time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+
+# The steps of the workflow $(1), configure, build and test, the tests $(JOBS) at a time: the
+# test presets run 4 at a time, for a plain `cmake --workflow` on any machine.
+workflow = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) -j $(JOBS)
 
 PREFIX ?= /usr/local
 
@@ -41,7 +45,7 @@ run: program
 	@./$(call folder,program)/tumbrilcoxast
 
 test: test-deps
-	cmake --workflow --preset release
+	$(call workflow,release)
 
 # The program, stripped, its manual page and the package's documents under $(PREFIX) (and
 # $(DESTDIR), when set). Each destination has a record in build-run/installs/ of the files
@@ -60,18 +64,18 @@ package:
 	umask 022 && cmake --workflow --preset package
 
 debug: test-deps
-	cmake --workflow --preset debug
+	$(call workflow,debug)
 
 # Every test again with the program and the tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report ends the process that makes it, with status 99
 # (no failure number of the program), and fails the test.
 sanitize: test-deps
-	cmake --workflow --preset sanitize
+	$(call workflow,sanitize)
 
 # The tests of the threads under ThreadSanitizer, in a build of their own: it cannot share
 # one with AddressSanitizer.
 tsan: test-deps
-	cmake --workflow --preset tsan
+	$(call workflow,tsan)
 
 # The fuzz targets, built with clang, then each run for FUZZ_SECONDS seconds from its corpus
 # (see tests/README.md, Fuzzing; FUZZ_SECONDS=0 only builds them).
@@ -86,7 +90,7 @@ bench:
 # The program and every test built for aarch64 and run under user-mode emulation (see
 # tests/cross/aarch64.sh for what runs where aarch64 programs cannot start).
 cross-aarch64:
-	sh tests/cross/aarch64.sh
+	JOBS=$(JOBS) sh tests/cross/aarch64.sh
 
 # Whole runs of the program, byte for byte the same on x86-64, aarch64 and big-endian s390x.
 same-bytes:

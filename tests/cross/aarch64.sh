@@ -9,11 +9,13 @@ cd "$(dirname "$0")/../.."
 cmake --preset cross-aarch64
 cmake --build --preset cross-aarch64
 program=./$(cmake -DPRESET=cross-aarch64 -P cmake/preset_folders.cmake)/tumbrilcoxast
+# JOBS tests at a time when make says so, else the preset's number.
+jobs=${JOBS:+-j $JOBS}
 if "$program" --version >/dev/null 2>&1; then
-  ctest --preset cross-aarch64
+  ctest --preset cross-aarch64 $jobs
 elif qemu-aarch64-static "$program" --version >/dev/null 2>&1; then
   echo "aarch64 programs do not start here (no binfmt handler): the unit tests alone, under qemu-aarch64-static"
-  ctest --preset cross-aarch64 -L 'unit|threads'
+  ctest --preset cross-aarch64 $jobs -L 'unit|threads'
 else
   echo "aarch64 programs cannot run here, not even under qemu-aarch64-static: no test ran" >&2
   exit 1

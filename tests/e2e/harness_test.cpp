@@ -1,12 +1,17 @@
 // The harness's own bounds: whatever a fault makes the program do, the run it starts ends
-// within its timeout, killed, and the test fails there instead of hanging.
+// within its timeout, killed, and the test fails there instead of hanging; and the processor
+// its runs on one processor take.
 #include "program_run.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -59,5 +64,65 @@ TEST_P(HarnessTimeout, KillsTheChildAndFails) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, HarnessTimeout, testing::ValuesIn(hanging_children),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// An environment variable set for the object's life, then as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (before_)
+            setenv(name_, before_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// The runs on one processor take the one ctest allotted the test, as ctest tells it, and the
+// first usable one when it allotted none, none of this kind, or one the test may not use.
+TEST(HarnessProcessor, IsTheOneCtestAllottedWhereItIsUsable) {
+    cpu_set_t usable;
+    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+    int first = -1, last = -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(static_cast<size_t>(i), &usable)) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    const std::string last_allotted = "id:" + std::to_string(last) + ",slots:1";
+    const std::string unusable = "id:" + std::to_string(CPU_SETSIZE) + ",slots:1";
+    struct Case {
+        const char* count;
+        const char* name;
+        const char* allotment;
+        int processor;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, first},
+        {"1", "processors", last_allotted.c_str(), last},
+        {"1", "processors", unusable.c_str(), first},
+        {"1", "processors", "id:x,slots:1", first},
+        {"1", "memory", last_allotted.c_str(), first},
+        {"0", "processors", last_allotted.c_str(), first},
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable count("CTEST_RESOURCE_GROUP_COUNT", c.count);
+        const ScopedVariable name("CTEST_RESOURCE_GROUP_0", c.name);
+        const ScopedVariable allotment("CTEST_RESOURCE_GROUP_0_PROCESSORS", c.allotment);
+        EXPECT_EQ(one_usable_processor(), c.processor)
+            << (c.name ? c.name : "none") << " " << (c.allotment ? c.allotment : "");
+    }
+}
 
 }  // namespace

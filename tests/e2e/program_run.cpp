@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -133,9 +134,33 @@ bool refuse_threads() {
 
 const char* program_path() { return TUMBRILCOXAST_BINARY; }
 
+namespace {
+
+// The processor ctest allotted the test from the resource spec file, as it tells it: a group of
+// "processors" whose allotment reads "id:<n>,slots:1"; -1 when it allotted none.
+int allotted_processor() {
+    const char* groups = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    const char* name = std::getenv("CTEST_RESOURCE_GROUP_0");
+    const char* allotment = std::getenv("CTEST_RESOURCE_GROUP_0_PROCESSORS");
+    if (groups == nullptr || std::atoi(groups) < 1 || name == nullptr ||
+        std::string_view(name) != "processors" || allotment == nullptr ||
+        std::string_view(allotment).rfind("id:", 0) != 0)
+        return -1;
+    const std::string_view id = std::string_view(allotment).substr(3);
+    int processor = -1;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), processor);
+    return error == std::errc{} && (end == id.data() + id.size() || *end == ',') ? processor : -1;
+}
+
+}  // namespace
+
 int one_usable_processor() {
     cpu_set_t usable;
     if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
+    const int allotted = allotted_processor();
+    if (allotted >= 0 && allotted < CPU_SETSIZE &&
+        CPU_ISSET(static_cast<size_t>(allotted), &usable))
+        return allotted;
     int first = 0;
     while (first < CPU_SETSIZE - 1 && !CPU_ISSET(static_cast<size_t>(first), &usable)) ++first;
     return first;

@@ -80,8 +80,10 @@ ProgramRun run_program_binary(const RunOptions& options);
 // (false when the tests run as root and the power to override them cannot be given up).
 bool permissions_can_be_enforced();
 
-// The first of the processors the tests may use, where one_processor runs the child: for a
-// run whose length must not depend on how many there are.
+// The processor where one_processor runs the child: for a run whose length must not depend on
+// how many there are. The one ctest allotted the test (RESOURCE_GROUPS, tests/CMakeLists.txt),
+// so that such runs side by side each have one of their own; else, or when the test may not
+// use it, the first of the processors the test may use.
 int one_usable_processor();
 
 // Binds the calling process to one_usable_processor(); false when the system refuses.

@@ -79,6 +79,11 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
     const std::string terminal_path = ptsname(master);
+    const auto set_columns = [master](unsigned short columns) {
+        const winsize size = {24, columns, 0, 0};
+        if (ioctl(master, TIOCSWINSZ, &size) != 0) std::abort();
+    };
+    if (o.columns != 0) set_columns(o.columns);
     // Held open until the child has ended, so that the master side never reads as hung up
     // before the child opens the terminal or after it closes it.
     const int held = open(terminal_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -122,8 +127,12 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
                 close(fds[i]);
                 fds[i] = -1;
             }
-        if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos)
+        if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos) {
             run.ms_to_first_progress = ms_since(start);
+            if (o.columns_after_first_line != 0) set_columns(o.columns_after_first_line);
+        }
+        if (run.ms_to_first_erase < 0 && run.terminal.find(progress_erase) != std::string::npos)
+            run.ms_to_first_erase = ms_since(start);
         const bool too_much = run.terminal.size() + run.out.size() + run.err.size() > stream_limit;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
@@ -146,20 +155,26 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
     close(held);
     if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos)
         run.ms_to_first_progress = run.ms_to_exit;
+    if (run.ms_to_first_erase < 0 && run.terminal.find(progress_erase) != std::string::npos)
+        run.ms_to_first_erase = run.ms_to_exit;
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
     return run;
 }
 
 std::vector<std::string> progress_writes(const std::string& terminal) {
+    static const std::string end = "\x1b[J\r";
     std::vector<std::string> texts;
-    for (size_t at = 0; (at = terminal.find('\r', at)) != std::string::npos; ++at) {
-        const size_t end = terminal.find("\x1b[K", at);
-        if (end == std::string::npos) break;
-        const std::string text = terminal.substr(at + 1, end - at - 1);
-        if (!text.empty() && text.find('\r') == std::string::npos &&
-            text.find('\n') == std::string::npos)
-            texts.push_back(text);
+    for (size_t at = 0; (at = terminal.find('\r', at)) != std::string::npos;) {
+        const size_t text_end = terminal.find(end, at);
+        if (text_end == std::string::npos) break;
+        const std::string text = terminal.substr(at + 1, text_end - at - 1);
+        if (text.find_first_of("\r\n") != std::string::npos) {
+            ++at;  // a line end of the dialogue, not a write of the line
+            continue;
+        }
+        if (terminal.compare(at, progress_erase.size(), progress_erase) != 0) texts.push_back(text);
+        at = text_end + end.size();
     }
     return texts;
 }

@@ -17,6 +17,11 @@ struct TerminalRunOptions {
     bool one_processor = true;             // the child may use only one processor
     std::vector<std::string> environment;  // NAME=VALUE entries added to the child's
     int timeout_ms = 60000;                // the child is killed after this
+    // The terminal's width in columns, as a terminal emulator sets it; 0 leaves it untold, as
+    // a fresh pseudo-terminal is.
+    unsigned short columns = 0;
+    // When not 0, the width it is set to once the terminal holds the first progress line.
+    unsigned short columns_after_first_line = 0;
 };
 
 struct TerminalRun {
@@ -27,8 +32,9 @@ struct TerminalRun {
     bool timed_out = false;
     bool cut_off = false;  // it wrote more than 64 MiB in all and was killed
     // Since the child was started: when the terminal first held `dei lanci` (the progress
-    // line; -1 if never) and when the child had ended.
+    // line; -1 if never) and its erase, and when the child had ended.
     double ms_to_first_progress = -1;
+    double ms_to_first_erase = -1;
     double ms_to_exit = -1;
 };
 
@@ -36,8 +42,11 @@ struct TerminalRun {
 // which the child is killed.
 TerminalRun run_at_terminal(const TerminalRunOptions& options);
 
-// The progress lines in the terminal's bytes, in order: the text of every "\r<text>\x1b[K"
-// with some text (an empty one erases the line).
+// The bytes that erase the progress line.
+inline const std::string progress_erase = "\r \x1b[J\r";
+
+// The progress lines in the terminal's bytes, in order: the text of every "\r<text>\x1b[J\r"
+// but the erase.
 std::vector<std::string> progress_writes(const std::string& terminal);
 
 #endif

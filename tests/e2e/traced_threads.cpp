@@ -109,14 +109,15 @@ bool run_to_call_entry(TracedThread& thread, long syscall_number, long first_arg
     });
 }
 
-bool run_to_call_return(TracedThread& thread, long syscall_number, long result,
+bool run_to_call_return(TracedThread& thread, long syscall_number, std::optional<long> result,
                         std::optional<long> first_argument) {
     bool entered = false;
     return run_to(thread, [&](const __ptrace_syscall_info& info) {
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
             entered = static_cast<long>(info.entry.nr) == syscall_number &&
                       (!first_argument || static_cast<long>(info.entry.args[0]) == *first_argument);
-        return info.op == PTRACE_SYSCALL_INFO_EXIT && entered && info.exit.rval == result;
+        return info.op == PTRACE_SYSCALL_INFO_EXIT && entered &&
+               (!result || info.exit.rval == *result);
     });
 }
 
@@ -183,6 +184,17 @@ bool signal_at_syscall_return(pid_t pid, long syscall_number, long first_argumen
     }
     let_go(child);
     return true;
+}
+
+bool call_at_syscall_return(pid_t pid, long syscall_number, long first_argument,
+                            const std::function<void()>& while_held) {
+    TracedThread main_thread;
+    if (!trace_thread(pid, main_thread)) return false;
+    const bool there =
+        run_to_call_return(main_thread, syscall_number, std::nullopt, first_argument);
+    if (there) while_held();
+    let_go(main_thread);
+    return there;
 }
 
 uint64_t signals_pending_for_thread(pid_t pid, pid_t tid) {

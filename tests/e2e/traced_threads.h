@@ -29,8 +29,8 @@ bool trace_thread(pid_t tid, TracedThread& thread);
 // argument is `first_argument`, and holds it there. False if it ends first.
 bool run_to_call_entry(TracedThread& thread, long syscall_number, long first_argument);
 // The same until a call of `syscall_number` (with that first argument, when one is given)
-// returns `result`.
-bool run_to_call_return(TracedThread& thread, long syscall_number, long result,
+// returns `result` (whatever it returns, when none is given).
+bool run_to_call_return(TracedThread& thread, long syscall_number, std::optional<long> result,
                         std::optional<long> first_argument = std::nullopt);
 // Lets a thread held at a call's entry go into the call with the signal that is pending for
 // it spent: as if the signal's handler had run just before the call began (its delivery is
@@ -48,6 +48,13 @@ void await_end(TracedThread& thread);
 // it go on untraced. False when the child cannot be traced or ends first.
 bool signal_at_syscall_return(pid_t pid, long syscall_number, long first_argument, long result,
                               int signal_number);
+
+// Traces the process `pid` (a child of this thread or not, where the system lets this process
+// trace it) until a call of `syscall_number` by its main thread whose first argument is
+// `first_argument` returns; calls `while_held` with that thread held there, before its next
+// instruction, then lets it go on untraced. False when it cannot be traced or ends first.
+bool call_at_syscall_return(pid_t pid, long syscall_number, long first_argument,
+                            const std::function<void()>& while_held);
 
 // The signals the system holds for thread `tid` of process `pid` alone, and those it holds
 // for the whole process, as bit masks (bit s - 1 for signal s).
