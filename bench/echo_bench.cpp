@@ -1,14 +1,14 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
 #include "report/render_result_row.h"
 #include "report/result_row.h"
 #include "report/results_files.h"
-#include "throw_extremes.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ void literal_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        e.run.trials_plain({1, combinations});
+        e.plain_batch({1, combinations});
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

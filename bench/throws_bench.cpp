@@ -1,10 +1,10 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ void literal_loop(benchmark::State& state) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        e.run.trials_plain({1, throws_per_pass});
+        e.plain_batch({1, throws_per_pass});
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }

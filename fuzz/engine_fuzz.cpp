@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     seed(start, c.seed_first, c.seed_second);
 
     // The runs of the loop, numbering the throws on as automatic mode's batches do.
-    std::vector<TrialWindow> windows;
-    TrialWindow window{1, 0};
+    std::vector<Batch> windows;
+    Batch window{1, 0};
     for (int64_t throws : c.throws) {
         window = {window.last + 1, static_cast<int32_t>(window.last + throws)};
         windows.push_back(window);
@@ -127,18 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The literal loop on one thread, run after run.
     EngineFixture plain(Mode::statistical, c.dice, c.faces, start);
     std::vector<Outcome> expected;
-    for (TrialWindow w : windows) {
-        plain.run.trials_plain(w);
+    for (Batch w : windows) {
+        plain.plain_batch(w);
         expected.push_back(outcome_of(plain));
     }
 
     for (const LanePath* lane_path : available_paths()) {
         EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1,
                            *lane_path);
-        fast.run.threads().plan.reals_per_thread = c.reals_per_thread;
+        fast.thread_plan().reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {
-            fast.run.trials(windows[run]);
+            fast.batch(windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
             std::fprintf(stderr,
                          "engine_fuzz: run %zu on the %s lanes differs from the literal "

@@ -1,15 +1,15 @@
 // Systematic mode in blocks against the literal odometer: the echo bytes are those of
 // render_lines(echo_layout) for every combination in order, and the counts those of
 // tally_throw.
-#include "all_combinations.h"
-#include "all_combinations_seam.h"
-#include "engine/combinations.h"
+#include "systematic/all_combinations.h"
 #include "engine/powers.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations_seam.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 #include "text/render_line.h"
-#include "throw_extremes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,8 @@ namespace {
 // What all_combinations writes, as run_trials calls it.
 std::string echo_of_fast_path(EngineFixture& e) {
     Tallies& t = e.tallies();
-    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(),
-                               e.settings.face_count, e.console.out);
-    t.at_least_counts = std::move(highest).to_at_least();
+    all_combinations(t.highest_die_counts, t.sum_counts.span(), e.dice(), e.settings.face_count,
+                     e.console.out);
     return e.console.take();
 }
 

@@ -1,15 +1,15 @@
 // Systematic mode's counting: the wrapping power, the enumeration order and the echo line.
-#include "engine/combinations.h"
-#include "all_combinations.h"
+#include "systematic/combinations.h"
 #include "captured_output.h"
-#include "engine/combinations.h"
 #include "engine/powers.h"
 #include "engine/settings.h"
-#include "engine/tallies.h"
-#include "engine/trial_loop.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "run/run.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
+#include "tables/tallies.h"
 
 #include <gtest/gtest.h>
 

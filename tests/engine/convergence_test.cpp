@@ -1,6 +1,6 @@
 // check_convergence: which check throws, which compares, what the progress line shows, and when
 // the loop finishes.
-#include "engine/convergence.h"
+#include "automatic/convergence_seam.h"
 #include "captured_output.h"
 #include "engine/engine.h"
 
@@ -47,9 +47,9 @@ struct Fixture {
 TEST(Convergence, WithoutAutomaticModeTheFirstCheckFinishes) {
     Fixture f;
     f.settings.auto_trials = false;
-    f.state.window = {1, 36};
+    f.state.batch = {1, 36};
     EXPECT_FALSE(f.check());
-    EXPECT_EQ(f.state.window.last, 36);
+    EXPECT_EQ(f.state.batch.last, 36);
     EXPECT_EQ(f.console.take(), "");
 }
 
@@ -59,8 +59,8 @@ TEST(Convergence, FirstCheckMakesNoThrows) {
     Fixture f;
     EXPECT_TRUE(f.check());
     EXPECT_EQ(f.state.iteration, 1);
-    EXPECT_EQ(f.state.window.first, 10001);
-    EXPECT_EQ(f.state.window.last, 10000);
+    EXPECT_EQ(f.state.batch.first, 10001);
+    EXPECT_EQ(f.state.batch.last, 10000);
     EXPECT_EQ(f.get(f.t.previous_at_least_probabilities), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(f.console.take(), "");
 }
@@ -71,15 +71,15 @@ TEST(Convergence, SecondCheckWritesTheFirstProgressLine) {
     ASSERT_TRUE(f.check());
     ASSERT_TRUE(f.check());
     EXPECT_EQ(f.state.iteration, 2);
-    EXPECT_EQ(f.state.window.first, 10001);
-    EXPECT_EQ(f.state.window.last, 20000);
+    EXPECT_EQ(f.state.batch.first, 10001);
+    EXPECT_EQ(f.state.batch.last, 20000);
     EXPECT_EQ(f.get(f.t.previous_at_least_probabilities), f.get(f.t.at_least_probabilities));
     EXPECT_EQ(f.get(f.t.previous_sum_probabilities), f.get(f.t.sum_probabilities));
     EXPECT_EQ(f.console.take(), ">> Iterazione     2   Error =  *********\r\n");
 
     // Nothing moved since: the third check finishes and writes nothing.
     EXPECT_FALSE(f.check());
-    EXPECT_EQ(f.state.window.last, 20000);
+    EXPECT_EQ(f.state.batch.last, 20000);
     EXPECT_EQ(f.console.take(), "");
 }
 
@@ -93,8 +93,8 @@ TEST(Convergence, OnlyTheSumErrorAboveToleranceGoesOn) {
     f.t.sum_probabilities[0] += 0.001;
     EXPECT_TRUE(f.check());
     EXPECT_EQ(f.state.iteration, 3);
-    EXPECT_EQ(f.state.window.first, 20001);
-    EXPECT_EQ(f.state.window.last, 30000);
+    EXPECT_EQ(f.state.batch.first, 20001);
+    EXPECT_EQ(f.state.batch.last, 30000);
     EXPECT_EQ(f.console.take(), ">> Iterazione     3   Error =  .00003290\r\n");
 }
 
@@ -129,14 +129,14 @@ TEST(Convergence, NotANumberDifferencesCountAsSettled) {
 TEST(Convergence, StopsWhenTheThrowCountWouldLeave32Bits) {
     Fixture f;
     f.state.iteration = 214747;
-    f.state.window = {2147460001, 2147470000};
+    f.state.batch = {2147460001, 2147470000};
     EXPECT_TRUE(f.check());
-    EXPECT_EQ(f.state.window.first, 2147470001);
-    EXPECT_EQ(f.state.window.last, 2147480000);
+    EXPECT_EQ(f.state.batch.first, 2147470001);
+    EXPECT_EQ(f.state.batch.last, 2147480000);
     f.console.take();
     f.t.at_least_probabilities[0] = 0.5;  // still moving
     EXPECT_FALSE(f.check());
-    EXPECT_EQ(f.state.window.last, 2147480000);
+    EXPECT_EQ(f.state.batch.last, 2147480000);
     std::string said = f.console.take();
     EXPECT_EQ(said.find(">> Iterazione"), std::string::npos);
     ASSERT_GE(said.size(), 2u);

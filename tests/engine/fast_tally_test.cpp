@@ -1,14 +1,14 @@
 // The statistical fast path (lanes, counts by highest die) against the literal loop: the same
 // counts and the same random state after every run of the loop, also across the batches of
 // automatic mode.
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "highest_die_counts_seam.h"
 #include "random_states.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
+#include "tables/highest_die_counts_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +92,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnRandomCases) {
                 c < 20 ? static_cast<uint64_t>(c) : random() % static_cast<uint64_t>(most));
             EngineFixture fast(Mode::statistical, n, f, source);
             EngineFixture plain(Mode::statistical, n, f, source);
-            run_trials_on_path(fast.run, throws, *lane_path);
-            plain.run.trials_plain({1, throws});
+            fast.random_batch(throws, *lane_path);
+            plain.plain_batch({1, throws});
             expect_same_state(fast, plain, "random case");
             if (HasFailure())
                 FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
@@ -115,8 +115,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
                 const auto throws = static_cast<int32_t>(16 * 37 + random() % 16);
                 EngineFixture fast(Mode::statistical, n, f, source);
                 EngineFixture plain(Mode::statistical, n, f, source);
-                run_trials_on_path(fast.run, throws, *lane_path);
-                plain.run.trials_plain({1, throws});
+                fast.random_batch(throws, *lane_path);
+                plain.plain_batch({1, throws});
                 expect_same_state(fast, plain, "every shape");
                 if (HasFailure())
                     FAIL() << lane_path->name << ": N " << n << " F " << f << " throws " << throws;
@@ -136,8 +136,8 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {
         EngineFixture plain(Mode::statistical, 3, f, source);
         int32_t first = 1;
         for (int32_t last : {10000, 10000, 20000, 30000, 30005, 40000}) {
-            fast.run.trials({first, last});
-            plain.run.trials_plain({first, last});
+            fast.batch({first, last});
+            plain.plain_batch({first, last});
             double fast_smallest = compute_probabilities(fast.tallies(), last);
             double plain_smallest = compute_probabilities(plain.tallies(), last);
             expect_same_state(fast, plain, "batch");
@@ -157,9 +157,8 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
     const RandomSource before = state_before(z + 1000, 1000);
     for (const LanePath* lane_path : available_paths()) {
         EngineFixture fast(Mode::statistical, 2, faces, before);
-        auto by_highest =
-            HighestDieCounts::from_at_least(std::move(fast.tallies().at_least_counts));
-        fast.run.random_trials(by_highest, throws, *lane_path);
+        fast.random_batch(throws, *lane_path);
+        HighestDieCounts& by_highest = fast.tallies().highest_die_counts;
         RandomSource single = before;
         std::vector<int32_t> highest(throws), sum(throws);
         for (size_t i = 0; i < highest.size(); ++i) {
@@ -184,8 +183,8 @@ TEST(RandomTrialsBulk, FaceJustBelowAPowerOfTwo) {
 // No dice: no real is drawn, every throw has the sum 0.
 TEST(RandomTrialsBulk, NoDiceDrawsNothing) {
     EngineFixture fast(Mode::statistical, 0, 6), plain(Mode::statistical, 0, 6);
-    fast.run.trials({1, 777});
-    plain.run.trials_plain({1, 777});
+    fast.batch({1, 777});
+    plain.plain_batch({1, 777});
     expect_same_state(fast, plain, "no dice");
     EXPECT_EQ(fast.sum_counts()[0], 777);
 }
@@ -197,7 +196,7 @@ TEST(RandomTrialsBulk, ManyDicePerThrow) {
     seed(source, 5, 6);
     EngineFixture fast(Mode::statistical, 70001, 2, source);
     EngineFixture plain(Mode::statistical, 70001, 2, source);
-    fast.run.trials({1, 37});
-    plain.run.trials_plain({1, 37});
+    fast.batch({1, 37});
+    plain.plain_batch({1, 37});
     expect_same_state(fast, plain, "many dice");
 }

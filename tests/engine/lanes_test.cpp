@@ -1,9 +1,9 @@
 // The lanes of the random source against the single step: same faces, same final state, on
 // every implementation this processor runs.
 #include "lanes/lanes.h"
-#include "engine/jump_ahead.h"
 #include "engine_fixture.h"
 #include "lanes/face_stream.h"
+#include "random/jump_ahead.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>

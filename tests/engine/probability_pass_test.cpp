@@ -2,12 +2,12 @@
 // probabilities of compute_probabilities and the changes of largest_changes, bit for bit, on
 // every path of the lanes; and whole courses of checks, the pass with its swap against the
 // plain checks with their copies.
-#include "probability_pass.h"
+#include "automatic/probability_pass.h"
+#include "automatic/convergence_seam.h"
 #include "captured_output.h"
-#include "engine/convergence.h"
-#include "engine/tallies.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
+#include "tables/highest_die_counts_seam.h"
+#include "tables/tallies_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -152,8 +152,8 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
             int checks = 0;
             while (fast_goes_on && plain_goes_on && checks < 400) {
                 // The throws of the window, the same in both.
-                for (int64_t throw_number = fast_state.window.first;
-                     throw_number <= fast_state.window.last; ++throw_number) {
+                for (int64_t throw_number = fast_state.batch.first;
+                     throw_number <= fast_state.batch.last; ++throw_number) {
                     const auto a =
                         static_cast<int32_t>(random() % static_cast<uint64_t>(faces)) + 1;
                     const auto b =
@@ -168,15 +168,12 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                     for (double p : fast.tallies.previous_sum_probabilities.span())
                         EXPECT_EQ(p, 0.0) << "previous tables are zero at check 2";
                 }
-                auto highest =
-                    HighestDieCounts::from_at_least(std::move(fast.tallies.at_least_counts));
                 const TableChanges changes = probabilities_with_changes(
-                    highest, fast.tallies, fast_state.window.last, compares, *path, workers, {});
-                fast.tallies.at_least_counts = std::move(highest).to_at_least();
+                    fast.tallies, fast_state.batch.last, compares, *path, workers, {});
                 if (!compares) {
                     EXPECT_EQ(changes.at_least, 0.0);
                 }
-                compute_probabilities(plain.tallies, plain_state.window.last);
+                compute_probabilities(plain.tallies, plain_state.batch.last);
                 if (compares) {
                     const TableChanges expected = largest_changes(plain.tallies);
                     EXPECT_EQ(changes.at_least, expected.at_least);
@@ -188,8 +185,8 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                     check_convergence(settings, plain_state, plain.tallies, plain_console.out);
                 EXPECT_EQ(fast_goes_on, plain_goes_on);
                 EXPECT_EQ(fast_state.iteration, plain_state.iteration);
-                EXPECT_EQ(fast_state.window.first, plain_state.window.first);
-                EXPECT_EQ(fast_state.window.last, plain_state.window.last);
+                EXPECT_EQ(fast_state.batch.first, plain_state.batch.first);
+                EXPECT_EQ(fast_state.batch.last, plain_state.batch.last);
                 ++checks;
             }
             EXPECT_FALSE(fast_goes_on) << "settles within the checks";
@@ -216,27 +213,30 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
     RunTables one = allocate_run_tables(settings, budget);
     std::mt19937_64 random(9);
     for (int32_t& c : one.tallies.sum_counts.span()) c = static_cast<int32_t>(random() % 50);
-    for (int32_t& c : one.tallies.at_least_counts.span()) c = static_cast<int32_t>(random() % 50);
+    // At-least counts of any values, as counts by highest die.
+    std::vector<int32_t> at_least_counts(one.tallies.highest_die_counts.size());
+    for (int32_t& c : at_least_counts) c = static_cast<int32_t>(random() % 50);
     for (double& p : one.tallies.previous_sum_probabilities.span())
         p = 1e-6 * static_cast<double>(random() % 1000);
     for (double& p : one.tallies.previous_at_least_probabilities.span())
         p = 1e-6 * static_cast<double>(random() % 1000);
     // The largest change of the sums in the first share, of the at-least table in the last.
     one.tallies.sum_counts[3] = 99999;
-    one.tallies.at_least_counts[one.tallies.at_least_counts.size() - 2] = 88888;
+    at_least_counts[at_least_counts.size() - 2] = 88888;
+    std::ranges::copy(at_least_counts, one.tallies.highest_die_counts.span().begin());
+    at_least_to_highest(one.tallies.highest_die_counts.span());
     // What the plain steps give: each at-least count divided, the largest change.
     std::vector<double> plain_at_least;
     double plain_largest = 0.0;
-    for (size_t k = 0; k < one.tallies.at_least_counts.size(); ++k) {
-        plain_at_least.push_back(one.tallies.at_least_counts[k] / 10000.0);
+    for (size_t k = 0; k < at_least_counts.size(); ++k) {
+        plain_at_least.push_back(at_least_counts[k] / 10000.0);
         plain_largest = std::max(
             plain_largest,
             std::fabs(plain_at_least.back() - one.tallies.previous_at_least_probabilities[k]));
     }
     Workers single(budget);
-    auto highest = HighestDieCounts::from_at_least(std::move(one.tallies.at_least_counts));
-    const TableChanges expected = probabilities_with_changes(highest, one.tallies, 10000, true,
-                                                             portable::lane_path, single, {});
+    const TableChanges expected =
+        probabilities_with_changes(one.tallies, 10000, true, portable::lane_path, single, {});
     const std::vector<double> sums = EngineFixture::copy(one.tallies.sum_probabilities);
     const std::vector<double> at_least = EngineFixture::copy(one.tallies.at_least_probabilities);
     EXPECT_EQ(expected.sums, 99999.0 / 10000.0 - one.tallies.previous_sum_probabilities[3]);
@@ -247,8 +247,8 @@ TEST(ProbabilityPass, CutAmongThreadsAsOnOne) {
         for (double& p : one.tallies.sum_probabilities.span()) p = -1.0;
         for (double& p : one.tallies.at_least_probabilities.span()) p = -1.0;
         const TableChanges got =
-            probabilities_with_changes(highest, one.tallies, 10000, true, portable::lane_path,
-                                       workers, {.limit = threads, .table_entries_per_thread = 1});
+            probabilities_with_changes(one.tallies, 10000, true, portable::lane_path, workers,
+                                       {.limit = threads, .table_entries_per_thread = 1});
         EXPECT_EQ(got.sums, expected.sums) << threads;
         EXPECT_EQ(got.at_least, expected.at_least) << threads;
         EXPECT_EQ(EngineFixture::copy(one.tallies.sum_probabilities), sums) << threads;
@@ -270,7 +270,7 @@ TEST(ProbabilityPass, LimitLineLeavesTheCurrentTables) {
         check_convergence(settings, state, tables.tallies, console.out, TableChanges{0.5, 0.0}));
     EXPECT_EQ(EngineFixture::copy(tables.tallies.at_least_probabilities),
               (std::vector<double>{1.0, 0.5}));
-    EXPECT_EQ(state.window.last, 2147480000);
+    EXPECT_EQ(state.batch.last, 2147480000);
     EXPECT_NE(console.take().find("2147483647"), std::string::npos);
 }
 

@@ -1,7 +1,7 @@
 // The random source: the fixed sequence after a seed, the seeding rule, the pair path against
 // two single steps, and the face map at the extremes of the reals and of the face count.
-#include "engine/random_source.h"
-#include "engine/random_source_seam.h"
+#include "random/random_source.h"
+#include "random/random_source_seam.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>

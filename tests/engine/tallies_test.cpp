@@ -1,10 +1,11 @@
 // Tallies and probabilities: the two count tables after whole enumerations, the empty and
 // one-face corners, probabilities of runs without throws, and the smallest positive entry.
-#include "engine/tallies.h"
-#include "engine/combinations.h"
 #include "engine/powers.h"
-#include "engine/trial_loop.h"
 #include "engine_fixture.h"
+#include "run/run.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts_seam.h"
+#include "tables/tallies_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,13 @@ TEST(Tallies, EachProbabilityIsOneDivision) {
     ASSERT_NE(59.0 / 2000.0, 59.0 * (1.0 / 2000.0));  // the fixture can tell them apart
     for (int32_t throws : {7, 2000, 36, 49999}) {
         OwnedTallies o(1, 2000);
+        // At-least count i for face value i + 1, as counts by highest die.
+        const std::span<int32_t> highest = o.t.highest_die_counts.span();
         for (int32_t i = 0; i < 2000; ++i) {
-            o.t.at_least_counts[static_cast<size_t>(i)] = i;
+            highest[static_cast<size_t>(i)] = i;
             o.t.sum_counts[static_cast<size_t>(i)] = 2000 - i;
         }
+        at_least_to_highest(highest);
         compute_probabilities(o.t, throws);
         int differs_from_product = 0;
         for (int32_t i = 0; i < 2000; ++i) {
@@ -164,7 +168,7 @@ TEST(Tallies, MatchesTheLiteralTallyOnRandomThrows) {
     for (const auto& shape : shapes) {
         const int32_t dice = shape[0], faces = shape[1];
         OwnedTallies o(dice, faces);
-        std::vector<int32_t> at_least(o.t.at_least_counts.size()), sums(o.t.sum_counts.size());
+        std::vector<int32_t> at_least(o.t.highest_die_counts.size()), sums(o.t.sum_counts.size());
         std::uniform_int_distribution<int32_t> face(1, faces);
         std::vector<int32_t> values(static_cast<size_t>(dice));
         const std::span<const int32_t> d = values;

@@ -3,13 +3,13 @@
 // in place or shared), throws that do not divide among threads or lanes, throws of many dice
 // split across threads, and automatic mode. The threads start for any work here, so that
 // small runs use them all.
-#include "all_combinations.h"
-#include "dice_across_threads.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "statistical/dice_across_threads.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 
 #include "core/interrupts.h"
 
@@ -61,14 +61,14 @@ struct RunOutcome {
 
 RunOutcome threaded_run(const Shape& shape, int threads, RandomSource start) {
     EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, threads);
-    e.run.threads().plan.reals_per_thread = 1;
-    e.run.trials({1, shape.throws});
+    e.thread_plan().reals_per_thread = 1;
+    e.batch({1, shape.throws});
     return {e.at_least_counts(), e.sum_counts(), e.random};
 }
 
 RunOutcome literal_run(const Shape& shape, RandomSource start) {
     EngineFixture e(Mode::statistical, shape.dice, shape.faces, start);
-    e.run.trials_plain({1, shape.throws});
+    e.plain_batch({1, shape.throws});
     return {e.at_least_counts(), e.sum_counts(), e.random};
 }
 
@@ -126,12 +126,10 @@ TEST(Threads, FewThrowsOfManyDiceSplitTheirDice) {
 void split_dice_after_an_interrupt() {
     const int32_t dice = 4000037;
     EngineFixture e(Mode::statistical, dice, 6, seeded(7, 8), 2);
-    e.run.threads().plan.reals_per_thread = 1;
-    auto highest = HighestDieCounts::from_at_least(std::move(e.tallies().at_least_counts));
-    const RunCounts t{highest, e.tallies().sum_counts.span()};
+    e.thread_plan().reals_per_thread = 1;
+    const RunCounts t{e.tallies().highest_die_counts, e.tallies().sum_counts.span()};
     tumbril::core::pending_interrupt = SIGTERM;
-    dice_across_threads({e.random, 3, dice, 6.0, &best_lane_path(lane_paths())}, t, 2,
-                        e.run.threads());
+    dice_across_threads({e.random, 3, dice, 6.0, &best_lane_path(lane_paths())}, t, 2, e.threads());
 }
 
 TEST(ThreadsDeathTest, AnInterruptDuringSplitDiceEndsTheRunBeforeTheThrowIsCounted) {
@@ -150,9 +148,9 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
     };
     auto automatic_run = [](int threads) {
         EngineFixture e(Mode::statistical, 3, 6, seeded(99, 100), threads, true);
-        e.run.threads().plan.reals_per_thread = 1;
-        e.run.threads().plan.table_entries_per_thread = 1;  // the pass after each batch too
-        const EngineResult found = e.engine.run();
+        e.thread_plan().reals_per_thread = 1;
+        e.thread_plan().table_entries_per_thread = 1;  // the pass after each batch too
+        const EngineResult found = e.run_whole();
         return Outcome{e.at_least_counts(), e.sum_counts(), e.sum_probabilities(), found,
                        e.console.take()};
     };
@@ -179,9 +177,9 @@ TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
     const RunOutcome expected = literal_run(shape, start);
     for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
         EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
-        e.run.threads().plan.reals_per_thread = 1;
+        e.thread_plan().reals_per_thread = 1;
         e.budget.allowance = e.budget.allocated + room;
-        e.run.trials({1, shape.throws});
+        e.batch({1, shape.throws});
         EXPECT_EQ(e.at_least_counts(), expected.at_least) << room;
         EXPECT_EQ(e.sum_counts(), expected.sums) << room;
         EXPECT_EQ(e.random.s1, expected.random.s1) << room;
@@ -196,10 +194,10 @@ TEST(Threads, SmallRunsKeepTheirResultsUnderTheDefaultThreshold) {
     const RandomSource start = seeded(3, 4);
     const RunOutcome expected = literal_run(shape, start);
     EngineFixture e(Mode::statistical, 2, 6, start, 64);
-    e.run.trials({1, shape.throws});
+    e.batch({1, shape.throws});
     EXPECT_EQ(e.at_least_counts(), expected.at_least);
     EXPECT_EQ(e.sum_counts(), expected.sums);
-    EXPECT_LE(e.run.threads().scratch.size(), 1u) << "one thread's scratch for a small run";
+    EXPECT_LE(e.threads().scratch.size(), 1u) << "one thread's scratch for a small run";
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #ifndef TUMBRIL_ENGINE_LANES_FACE_STREAM_H
 #define TUMBRIL_ENGINE_LANES_FACE_STREAM_H
 
-#include "engine/random_source.h"
 #include "lanes.h"
+#include "random/random_source.h"
 
 #include <cstddef>
 #include <cstdint>

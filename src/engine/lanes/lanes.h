@@ -13,7 +13,7 @@
 
 #include "core/interrupt_cadence.h"
 #include "engine/lane_path.h"
-#include "engine/random_source.h"
+#include "random/random_source.h"
 
 #include <atomic>
 #include <cstddef>
