@@ -33,11 +33,12 @@ class ThreadUse : public testing::TestWithParam<Shape> {};
 TEST_P(ThreadUse, LargeRunsUseTheirThreads) {
     if (under_emulation()) GTEST_SKIP() << "the emulator's threads are its own";
     if (tumbril::core::usable_processors() < 2) GTEST_SKIP() << "one processor: one thread";
+    const int before_the_work = threads_before_the_work();
     bool threads_seen = false;
     RunOptions options;
     options.keep_input_open = true;
     options.inspect_after = faces_prompt;
-    options.inspect = [&](pid_t pid) { threads_seen = saw_threads(pid); };
+    options.inspect = [&](pid_t pid) { threads_seen = saw_threads(pid, before_the_work); };
     options.signal_number = SIGINT;
     options.signal_after = faces_prompt;
     options.timeout_ms = 20000;

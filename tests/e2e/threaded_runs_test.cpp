@@ -29,13 +29,15 @@ bool threads_can_start() { return tumbril::core::usable_processors() >= 2; }
 // own; with `signal_number`, sent once its threads have been seen (on one processor, a fifth
 // of a second after the last answer).
 Outcome run_whole(const std::string& input, const std::string& program, int signal_number = 0) {
+    // An instrumented build's runtime may keep a thread of its own from the start.
+    const int before_the_work = threads_before_the_work(program);
     bool threads_seen = false;
     RunOptions options;
     options.program = program;
     options.timeout_ms = 120000;
     if (threads_can_start()) {
         options.inspect_after = faces_prompt;
-        options.inspect = [&](pid_t pid) { threads_seen = saw_threads(pid); };
+        options.inspect = [&](pid_t pid) { threads_seen = saw_threads(pid, before_the_work); };
     }
     if (signal_number != 0) {
         options.keep_input_open = true;
