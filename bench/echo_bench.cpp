@@ -33,7 +33,7 @@ struct NullConsoleEngine : EngineFixture {
                         open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
     // Repeated passes would otherwise carry the 32-bit counts past their limit.
     void clear_counts() {
-        std::ranges::fill(tallies().at_least_counts.span(), 0);
+        std::ranges::fill(tallies().highest_die_counts.span(), 0);
         std::ranges::fill(tallies().sum_counts.span(), 0);
     }
 };
@@ -53,10 +53,8 @@ void block_echo(benchmark::State& state) {
     for (auto _ : state) {
         e.clear_counts();
         Tallies& t = e.tallies();
-        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-        highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(), echo_faces,
-                                   e.console.out);
-        t.at_least_counts = std::move(highest).to_at_least();
+        all_combinations(t.highest_die_counts, t.sum_counts.span(), e.dice(), echo_faces,
+                         e.console.out);
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

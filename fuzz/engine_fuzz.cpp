@@ -1,7 +1,7 @@
 // The engine's statistical fast paths against its literal loop. The bytes pick the dice, the
-// faces, one or two runs of the trial loop of a few throws each, a seed, a thread count of 1
+// faces, one or two batches of a few throws each, a seed, a thread count of 1
 // to 8 with a per-thread threshold low enough that every one of them starts, and sometimes a
-// memory budget that cannot hold every thread. Each run of the loop goes through the engine's
+// memory budget that cannot hold every thread. Each batch goes through the engine's
 // own loop on every lane path this processor has (each an engine made for it), across the
 // threads, and must leave the same counts and the same random state as the literal loop on
 // one thread. The thresholds that keep small runs on
@@ -55,7 +55,7 @@ struct ByteReader {
 struct Case {
     int threads;
     int32_t dice, faces;
-    int64_t throws[2];  // of each run of the loop; a second run of 0 throws is none
+    int64_t throws[2];  // of each batch; a second batch of 0 throws is none
     uint32_t seed_first, seed_second;
     int64_t reals_per_thread;
     std::optional<uint64_t> room;  // what the budget has left for the threads; none: no limit
@@ -98,7 +98,7 @@ std::string describe(const Case& c) {
     return text;
 }
 
-// What a run of the loop leaves that the next one and the results files read.
+// What a batch leaves that the next one and the results files read.
 struct Outcome {
     std::vector<int32_t> at_least, sums;
     int32_t s1, s2;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RandomSource start;
     seed(start, c.seed_first, c.seed_second);
 
-    // The runs of the loop, numbering the throws on as automatic mode's batches do.
+    // The batches, numbering the throws on as automatic mode's batches do.
     std::vector<Batch> windows;
     Batch window{1, 0};
     for (int64_t throws : c.throws) {

@@ -93,29 +93,31 @@ bool check_compares(const RunSettings& settings, const Convergence& state) {
     return settings.auto_trials && state.iteration >= 1;
 }
 
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       core::Destination& console) {
+Check check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                        core::Destination& console) {
     bool goes_on = false;
-    if (decided_without_comparing(settings, state, goes_on)) return goes_on;
+    if (decided_without_comparing(settings, state, goes_on))
+        return goes_on ? Check::another_batch_due : Check::settled;
     const TableChanges changes = largest_changes(tallies);
-    if (!batch_due(state, changes, console)) return false;
+    if (!batch_due(state, changes, console)) return Check::settled;
     copy_table(tallies.previous_sum_probabilities, tallies.sum_probabilities);
     copy_table(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
     write_progress_line(console, state.iteration, changes.at_least);
-    return true;
+    return Check::another_batch_due;
 }
 
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       core::Destination& console, TableChanges changes) {
+Check check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                        core::Destination& console, TableChanges changes) {
     bool goes_on = false;
-    if (decided_without_comparing(settings, state, goes_on)) return goes_on;
-    if (!batch_due(state, changes, console)) return false;
+    if (decided_without_comparing(settings, state, goes_on))
+        return goes_on ? Check::another_batch_due : Check::settled;
+    if (!batch_due(state, changes, console)) return Check::settled;
     // The tables of this batch become the previous ones, and the next pass overwrites the
     // others whole: the values a copy would leave, without moving one.
     std::swap(tallies.previous_sum_probabilities, tallies.sum_probabilities);
     std::swap(tallies.previous_at_least_probabilities, tallies.at_least_probabilities);
     write_progress_line(console, state.iteration, changes.at_least);
-    return true;
+    return Check::another_batch_due;
 }
 
 }  // namespace tumbril::engine

@@ -36,13 +36,16 @@ struct TableChanges {
 // (automatic mode from the second check on): only then does that computation measure changes.
 bool check_compares(const RunSettings& settings, const Convergence& state);
 
-// After the pass over the tables, which measured `changes` where check_compares said so: true
-// when another batch is due (its throws are then in `state`); writes the progress line to the
-// console in automatic mode. Where the literal check copies the tables into the previous ones
-// (convergence_seam.h), this one swaps the two, so that until the next pass, which writes them
-// whole, the current tables hold older values.
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       core::Destination& console, TableChanges changes);
+// What a check decides.
+enum class Check { another_batch_due, settled };
+
+// After the pass over the tables, which measured `changes` where check_compares said so: whether
+// another batch is due (its throws are then in `state`) or the run is settled; writes the
+// progress line to the console in automatic mode. Where the literal check copies the tables
+// into the previous ones (convergence_seam.h), this one swaps the two, so that until the next
+// pass, which writes them whole, the current tables hold older values.
+Check check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                        core::Destination& console, TableChanges changes);
 
 }  // namespace tumbril::engine
 

@@ -10,11 +10,11 @@ namespace tumbril::engine {
 // The largest |current - previous| of each table; differences that are not numbers are passed
 // over (a table of them counts as unchanged).
 TableChanges largest_changes(const Tallies& tallies);
-// After compute_probabilities (tables/tallies_seam.h): true when another batch is due (its
+// After compute_probabilities (tables/tallies_seam.h): whether another batch is due (its
 // throws are then in `state`); writes the progress line to the console in automatic mode.
 // Measures the changes itself and copies the tables into the previous ones.
-bool check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
-                       core::Destination& console);
+Check check_convergence(const RunSettings& settings, Convergence& state, Tallies& tallies,
+                        core::Destination& console);
 
 }  // namespace tumbril::engine
 

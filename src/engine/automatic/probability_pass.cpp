@@ -1,4 +1,4 @@
-// The pass over the tables after each run of the trial loop: both tables, a share of each on
+// The pass over the tables after each batch: both tables, a share of each on
 // every thread the tables are large enough for, each share in slices through the kernel of
 // the run's lane path (lanes/probability_loop.h).
 #include "automatic/probability_pass.h"

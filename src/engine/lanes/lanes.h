@@ -95,8 +95,8 @@ struct LanePath {
     // time into its own reals (the portable lanes take some four times as long a real).
     int64_t reals_between_looks;
     // The kernels form each face as floor(u * F) + 1, the same face only where
-    // face_is_floor_plus_one(F); otherwise a run takes the exact path.
-    bool floor_plus_one;
+    // face_is_floor_plus_one(F); a run whose faces are not safe for that takes the exact path.
+    bool forms_faces_as_floor_plus_one;
     // Whether a processor with these words runs the kernels (lane_path_runs_on).
     bool (*runs_on)(const ProcessorWords& words);
     LaneKernels kernels;
@@ -124,7 +124,7 @@ constexpr bool cadence_fits(const LanePath& lane_path) {
 
 // The path a run with these faces takes on `path`: the path itself, or the exact one where
 // the path's faces would not be exact (face_is_floor_plus_one false).
-const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one);
+const LanePath& lane_path_for_faces(const LanePath& lane_path, bool faces_safe_for_floor_plus_one);
 
 // The kernels of the lane path (LaneKernels says what each does).
 inline void lane_extremes(const LanePath& lane_path, LaneStates& lanes, int64_t steps, double faces,

@@ -4,7 +4,7 @@
 
 #include "automatic/probability_pass.h"
 #include "core/program_fault.h"
-#include "core/progress_line.h"
+#include "core/share_line.h"
 #include "statistical/random_trials.h"
 #include "systematic/all_combinations.h"
 #include "tables/tallies.h"
@@ -61,7 +61,7 @@ EngineResult Run::run() {
     ran_ = true;
     // A given number of throws can take hours: at a terminal its share done shows. Automatic
     // mode has its progress lines, and systematic mode its echo.
-    if (settings_.mode == Mode::statistical && !settings_.auto_trials) core::start_progress_line();
+    if (settings_.mode == Mode::statistical && !settings_.auto_trials) core::start_share_line();
     Tallies& tallies = tables_.tallies;
     Convergence state{0, {1, settings_.trial_count}};
     TableChanges changes;
@@ -70,8 +70,9 @@ EngineResult Run::run() {
         changes =
             probabilities_with_changes(tallies, state.batch.last, check_compares(settings_, state),
                                        lane_path_, threads_.workers, threads_.plan);
-    } while (check_convergence(settings_, state, tallies, console_, changes));
-    core::end_progress_line();
+    } while (check_convergence(settings_, state, tallies, console_, changes) ==
+             Check::another_batch_due);
+    core::end_share_line();
     at_least_counts_ = std::move(tallies.highest_die_counts).into_at_least_counts();
     const ResultTables views{at_least_counts_.span(), tallies.at_least_probabilities.span(),
                              tallies.sum_counts.span(), tallies.sum_probabilities.span()};

@@ -3,7 +3,7 @@
 #include "statistical/dice_across_threads.h"
 
 #include "core/interrupts.h"
-#include "core/progress_line.h"
+#include "core/share_line.h"
 #include "core/workers.h"
 #include "random/jump_ahead.h"
 #include "statistical/pieces.h"
@@ -52,8 +52,8 @@ void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count, Run
         ++t.highest.of(found.highest);
         ++t.sums[static_cast<size_t>(found.sum - dice)];
         source = jump_ahead(source, static_cast<uint64_t>(dice));
-        if (core::progress_line_due(dice))
-            core::show_progress_line(static_cast<double>(i + 1) / static_cast<double>(throws));
+        if (core::share_line_due(dice))
+            core::show_share_line(static_cast<double>(i + 1) / static_cast<double>(throws));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "statistical/throws_across_threads.h"
 
 #include "core/interrupts.h"
-#include "core/progress_line.h"
+#include "core/share_line.h"
 #include "core/workers.h"
 #include "random/jump_ahead.h"
 #include "statistical/counting_plan.h"
@@ -53,15 +53,15 @@ double share_done(const RangeWork& w, double own) {
 
 // The throws of one range, on the calling thread: chunks through the lanes, then the last
 // few throws one at a time, each throw's dice still through the lanes when there are many.
-// `shown` is the work of the main thread, which shows the progress line between its chunks;
+// `shown` is the work of the main thread, which shows the share line between its chunks;
 // the workers have none.
 void throw_range(const LanePath& lane_path, RandomSource source, int64_t throws, int32_t dice,
                  double faces, const LaneTally& tally, int64_t lane_chunk, const RangeWork* shown) {
     const int lane_count = lane_path.lane_count;
     const int64_t range = throws;
     const auto show_progress = [&](int64_t reals) {
-        if (shown != nullptr && core::progress_line_due(reals))
-            core::show_progress_line(
+        if (shown != nullptr && core::share_line_due(reals))
+            core::show_share_line(
                 share_done(*shown, 1.0 - static_cast<double>(throws) / static_cast<double>(range)));
     };
     const int64_t most_per_lane = std::max<int64_t>(1, lane_chunk / dice);

@@ -17,7 +17,7 @@ namespace tumbril::engine {
 inline constexpr int64_t default_reals_per_thread = int64_t{1} << 21;
 
 // The least entries of the probability tables for a thread of their own in the pass after
-// each run of the trial loop. Measured on 15 quiet processors with the pass's vector kernels,
+// each batch. Measured on 15 quiet processors with the pass's vector kernels,
 // automatic runs of one die: 600000 faces (1.2 * 10^6 entries) took 1.09 times as long on two
 // threads as on one, 10^6 faces (2 * 10^6) 0.95 times on three, 2 * 10^6 faces 0.82 times on
 // seven; handing out a job costs tens of microseconds there, a pass of 4 * 10^5 entries on

@@ -179,10 +179,11 @@ TEST(ProbabilityPass, CourseOfChecksMatchesThePlainOne) {
                     EXPECT_EQ(changes.at_least, expected.at_least);
                     EXPECT_EQ(changes.sums, expected.sums);
                 }
-                fast_goes_on = check_convergence(settings, fast_state, fast.tallies,
-                                                 fast_console.out, changes);
-                plain_goes_on =
-                    check_convergence(settings, plain_state, plain.tallies, plain_console.out);
+                fast_goes_on =
+                    check_convergence(settings, fast_state, fast.tallies, fast_console.out,
+                                      changes) == Check::another_batch_due;
+                plain_goes_on = check_convergence(settings, plain_state, plain.tallies,
+                                                  plain_console.out) == Check::another_batch_due;
                 EXPECT_EQ(fast_goes_on, plain_goes_on);
                 EXPECT_EQ(fast_state.iteration, plain_state.iteration);
                 EXPECT_EQ(fast_state.batch.first, plain_state.batch.first);
@@ -266,8 +267,8 @@ TEST(ProbabilityPass, LimitLineLeavesTheCurrentTables) {
     tables.tallies.at_least_probabilities[1] = 0.5;
     CapturedOutput console;
     Convergence state{214748, {2147470001, 2147480000}};
-    EXPECT_FALSE(
-        check_convergence(settings, state, tables.tallies, console.out, TableChanges{0.5, 0.0}));
+    EXPECT_FALSE(check_convergence(settings, state, tables.tallies, console.out,
+                                   TableChanges{0.5, 0.0}) == Check::another_batch_due);
     EXPECT_EQ(EngineFixture::copy(tables.tallies.at_least_probabilities),
               (std::vector<double>{1.0, 0.5}));
     EXPECT_EQ(state.batch.last, 2147480000);

@@ -1,6 +1,6 @@
-// The progress line: its text, its clock, and the writes that show and erase it.
-#include "core/progress_line.h"
-#include "core/progress_line_seam.h"
+// The share line: its text, its clock, and the writes that show and erase it.
+#include "core/share_line.h"
+#include "core/share_line_seam.h"
 
 #include "core/destination.h"
 
@@ -56,7 +56,7 @@ int terminal_columns() {
 // The text, the rest of the screen cleared (what is left of a longer text, or of one that a
 // narrower terminal now shows on more rows), and back to the start of the line.
 void write_line(std::string_view text, QuietDeadline deadline) {
-    char bytes[1 + sizeof ProgressText::bytes + 4];
+    char bytes[1 + sizeof ShareText::bytes + 4];
     bytes[0] = '\r';
     std::memcpy(bytes + 1, text.data(), text.size());
     std::memcpy(bytes + 1 + text.size(), "\x1b[J\r", 4);
@@ -73,13 +73,13 @@ void erase_line(QuietDeadline deadline) {
     write_quietly(2, erase_bytes, sizeof erase_bytes - 1, deadline);
 }
 
-void append(ProgressText& text, int written) {
+void append(ShareText& text, int written) {
     if (written > 0)
         text.size = std::min(text.size + static_cast<size_t>(written), sizeof text.bytes - 1);
 }
 
 // The time left, `left` seconds, after the share: nothing when there is none worth telling.
-void append_time_left(ProgressText& text, double left) {
+void append_time_left(ShareText& text, double left) {
     if (!(left >= 0.0 && left < 1e9)) return;
     const long long seconds = static_cast<long long>(std::ceil(left));
     char* at = text.bytes + text.size;
@@ -96,8 +96,8 @@ void append_time_left(ProgressText& text, double left) {
 
 }  // namespace
 
-ProgressText progress_line_text(double share, double elapsed_seconds, int columns) {
-    ProgressText text{};
+ShareText share_line_text(double share, double elapsed_seconds, int columns) {
+    ShareText text{};
     const double done = std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
     append(text, std::snprintf(text.bytes, sizeof text.bytes, "%4d%% dei lanci",
                                static_cast<int>(done * 100.0)));
@@ -111,27 +111,27 @@ ProgressText progress_line_text(double share, double elapsed_seconds, int column
     return text;
 }
 
-void start_progress_line() {
+void start_share_line() {
     line = LineState{};
     line.start = line.written = Clock::now();
     line_on.store(isatty(2) == 1, std::memory_order_relaxed);
 }
 
-bool progress_line_due(int64_t reals) {
+bool share_line_due(int64_t reals) {
     if (!line_on.load(std::memory_order_relaxed)) return false;
     line.reals += reals;
     if (line.reals < reals_between_clock_reads) return false;
     line.reals = 0;
     line.now = Clock::now();
-    return line.now - line.start >= progress_line_delay &&
-           line.now - line.written >= progress_line_interval;
+    return line.now - line.start >= share_line_delay &&
+           line.now - line.written >= share_line_interval;
 }
 
-void show_progress_line(double share) {
+void show_share_line(double share) {
     line.written = line.now;
     if (!in_terminal_foreground()) return;
     const std::chrono::duration<double> elapsed = line.now - line.start;
-    const ProgressText text = progress_line_text(share, elapsed.count(), terminal_columns());
+    const ShareText text = share_line_text(share, elapsed.count(), terminal_columns());
     const QuietDeadline deadline = quiet_deadline_from_now();
     if (text.size == 0) {  // too narrow a terminal for any of it
         if (line_shown.exchange(false, std::memory_order_relaxed)) erase_line(deadline);
@@ -141,7 +141,7 @@ void show_progress_line(double share) {
     line_shown.store(true, std::memory_order_relaxed);
 }
 
-void end_progress_line(QuietDeadline deadline) {
+void end_share_line(QuietDeadline deadline) {
     line_on.store(false, std::memory_order_relaxed);
     if (!line_shown.exchange(false, std::memory_order_relaxed)) return;
     if (in_terminal_foreground()) erase_line(deadline);

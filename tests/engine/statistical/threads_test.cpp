@@ -53,7 +53,7 @@ RandomSource seeded(uint32_t first, uint32_t second) {
     return source;
 }
 
-// The tables and state after one run of the trial loop on `threads` threads.
+// The tables and state after one batch on `threads` threads.
 struct RunOutcome {
     std::vector<int32_t> at_least, sums;
     RandomSource random;
@@ -187,7 +187,7 @@ TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
     }
 }
 
-// A run of the loop never uses more threads than its work pays for: the threshold keeps
+// A batch never uses more threads than its work pays for: the threshold keeps
 // small runs on one thread, whatever the limit. Seen from outside as the same results.
 TEST(Threads, SmallRunsKeepTheirResultsUnderTheDefaultThreshold) {
     const Shape shape{"two dice", 2, 6, 100000};

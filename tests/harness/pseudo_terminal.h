@@ -20,7 +20,7 @@ struct TerminalRunOptions {
     // The terminal's width in columns, as a terminal emulator sets it; 0 leaves it untold, as
     // a fresh pseudo-terminal is.
     unsigned short columns = 0;
-    // When not 0, the width it is set to once the terminal holds the first progress line.
+    // When not 0, the width it is set to once the terminal holds the first share line.
     unsigned short columns_after_first_line = 0;
 };
 
@@ -31,9 +31,9 @@ struct TerminalRun {
     int term_signal = 0;
     bool timed_out = false;
     bool cut_off = false;  // it wrote more than 64 MiB in all and was killed
-    // Since the child was started: when the terminal first held `dei lanci` (the progress
+    // Since the child was started: when the terminal first held `dei lanci` (the share
     // line; -1 if never) and its erase, and when the child had ended.
-    double ms_to_first_progress = -1;
+    double ms_to_first_share_line = -1;
     double ms_to_first_erase = -1;
     double ms_to_exit = -1;
 };
@@ -42,11 +42,11 @@ struct TerminalRun {
 // which the child is killed.
 TerminalRun run_at_terminal(const TerminalRunOptions& options);
 
-// The bytes that erase the progress line.
-inline const std::string progress_erase = "\r \x1b[J\r";
+// The bytes that erase the share line.
+inline const std::string share_erase = "\r \x1b[J\r";
 
-// The progress lines in the terminal's bytes, in order: the text of every "\r<text>\x1b[J\r"
+// The share lines in the terminal's bytes, in order: the text of every "\r<text>\x1b[J\r"
 // but the erase.
-std::vector<std::string> progress_writes(const std::string& terminal);
+std::vector<std::string> share_writes(const std::string& terminal);
 
 #endif

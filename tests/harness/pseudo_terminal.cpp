@@ -127,11 +127,11 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
                 close(fds[i]);
                 fds[i] = -1;
             }
-        if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos) {
-            run.ms_to_first_progress = ms_since(start);
+        if (run.ms_to_first_share_line < 0 && run.terminal.find("dei lanci") != std::string::npos) {
+            run.ms_to_first_share_line = ms_since(start);
             if (o.columns_after_first_line != 0) set_columns(o.columns_after_first_line);
         }
-        if (run.ms_to_first_erase < 0 && run.terminal.find(progress_erase) != std::string::npos)
+        if (run.ms_to_first_erase < 0 && run.terminal.find(share_erase) != std::string::npos)
             run.ms_to_first_erase = ms_since(start);
         const bool too_much = run.terminal.size() + run.out.size() + run.err.size() > stream_limit;
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -153,16 +153,16 @@ TerminalRun run_at_terminal(const TerminalRunOptions& o) {
         }
     if (in_fd >= 0) close(in_fd);
     close(held);
-    if (run.ms_to_first_progress < 0 && run.terminal.find("dei lanci") != std::string::npos)
-        run.ms_to_first_progress = run.ms_to_exit;
-    if (run.ms_to_first_erase < 0 && run.terminal.find(progress_erase) != std::string::npos)
+    if (run.ms_to_first_share_line < 0 && run.terminal.find("dei lanci") != std::string::npos)
+        run.ms_to_first_share_line = run.ms_to_exit;
+    if (run.ms_to_first_erase < 0 && run.terminal.find(share_erase) != std::string::npos)
         run.ms_to_first_erase = run.ms_to_exit;
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
     return run;
 }
 
-std::vector<std::string> progress_writes(const std::string& terminal) {
+std::vector<std::string> share_writes(const std::string& terminal) {
     static const std::string end = "\x1b[J\r";
     std::vector<std::string> texts;
     for (size_t at = 0; (at = terminal.find('\r', at)) != std::string::npos;) {
@@ -173,7 +173,7 @@ std::vector<std::string> progress_writes(const std::string& terminal) {
             ++at;  // a line end of the dialogue, not a write of the line
             continue;
         }
-        if (terminal.compare(at, progress_erase.size(), progress_erase) != 0) texts.push_back(text);
+        if (terminal.compare(at, share_erase.size(), share_erase) != 0) texts.push_back(text);
         at = text_end + end.size();
     }
     return texts;

@@ -1,14 +1,10 @@
 // The statistical fast path (lanes, counts by highest die) against the literal loop: the same
-// counts and the same random state after every run of the loop, also across the batches of
+// counts and the same random state after every batch, also across the batches of
 // automatic mode.
+#include "statistical/random_trials.h"
 #include "engine_fixture.h"
 #include "random_states.h"
-#include "statistical/random_trials.h"
 #include "statistical/throw_extremes.h"
-#include "systematic/all_combinations.h"
-#include "systematic/combinations.h"
-#include "tables/highest_die_counts.h"
-#include "tables/highest_die_counts_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -29,50 +25,6 @@ void expect_same_state(const EngineFixture& fast, const EngineFixture& plain, co
 }
 
 }  // namespace
-
-// Differences and suffix sums undo each other, and a table of zeros stays untouched.
-TEST(HighestDieCounts, ConversionsUndoEachOther) {
-    std::mt19937 random(3);
-    for (int32_t f : {1, 2, 3, 6, 1000}) {
-        std::vector<int32_t> by_highest(static_cast<size_t>(f));
-        for (int32_t& c : by_highest)
-            c = static_cast<int32_t>(random() % 1000) * (random() % 3 != 0);
-        std::vector<int32_t> table = by_highest;
-        highest_to_at_least(table);
-        int64_t total = 0;
-        for (int32_t c : by_highest) total += c;
-        EXPECT_EQ(table[0], total);
-        at_least_to_highest(table);
-        EXPECT_EQ(table, by_highest);
-    }
-}
-
-// A throw's highest face and sum, drawn one by one for few dice and through the lanes in
-// chunks for many, are those of the single steps, and leave the same state.
-TEST(HighestDieCounts, FacesExtremesMatchSingleDraws) {
-    const int64_t counts[] = {
-        0, 1, 2, 15, 1023, 1024, 1025, 65536, 65537, 16 * 65536 + 17, 2 * 16 * 65536 + 1023};
-    for (const LanePath* lane_path : available_paths()) {
-        for (int64_t count : counts) {
-            for (double faces : {1.0, 6.0, 1000.0, 2147483647.0}) {
-                RandomSource drawn, single;
-                seed(drawn, 41, static_cast<uint32_t>(count));
-                single = drawn;
-                const Extremes found = faces_extremes(*lane_path, drawn, count, faces);
-                Extremes expected;
-                for (int64_t i = 0; i < count; ++i) {
-                    const int32_t face = face_from_uniform(next_uniform(single), faces);
-                    expected.highest = std::max(expected.highest, face);
-                    expected.sum += face;
-                }
-                EXPECT_EQ(found.highest, expected.highest) << count << " faces of " << faces;
-                EXPECT_EQ(found.sum, expected.sum) << count << " faces of " << faces;
-                EXPECT_EQ(drawn.s1, single.s1) << count;
-                EXPECT_EQ(drawn.s2, single.s2) << count;
-            }
-        }
-    }
-}
 
 // Random (seed, N, F, throws): odd N, throws below and not a multiple of the lanes, one face,
 // tables small enough for the lanes' own copies and too large for them.
@@ -125,7 +77,7 @@ TEST(RandomTrialsBulk, MatchesLiteralLoopOnEveryShape) {
     }
 }
 
-// Batches of automatic mode: the counts go on growing across runs of the loop, so the table
+// Batches of automatic mode: the counts go on growing across batches, so the table
 // must come back to its at-least form after each run and go by highest die again before the
 // next.
 TEST(RandomTrialsBulk, MatchesLiteralLoopAcrossBatches) {

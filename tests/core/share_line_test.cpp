@@ -1,8 +1,8 @@
-// The text of the progress line: the whole percent done and the time left at the pace so far,
+// The text of the share line: the whole percent done and the time left at the pace so far,
 // in seconds, minutes or hours, fitted to the terminal's width. What reaches the terminal, and
 // when, is the terminal suite's.
-#include "core/progress_line.h"
-#include "core/progress_line_seam.h"
+#include "core/share_line.h"
+#include "core/share_line_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct TextCase {
     const char* text;
 };
 
-TEST(ProgressLine, TextHoldsThePercentDoneAndTheTimeLeft) {
+TEST(ShareLine, TextHoldsThePercentDoneAndTheTimeLeft) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const TextCase cases[] = {
         {0.5, 12.0, "  50% dei lanci, 12 s alla fine"},
@@ -42,7 +42,7 @@ TEST(ProgressLine, TextHoldsThePercentDoneAndTheTimeLeft) {
         {1.5, 3.0, " 100% dei lanci, 0 s alla fine"},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(std::string(progress_line_text(c.share, c.elapsed_seconds, 80).view()), c.text)
+        EXPECT_EQ(std::string(share_line_text(c.share, c.elapsed_seconds, 80).view()), c.text)
             << c.share << " after " << c.elapsed_seconds << " s";
 }
 
@@ -54,7 +54,7 @@ struct WidthCase {
 // At most columns - 1 columns, never the last one: the time left goes first, then the words,
 // and where not even the percent fits, nothing. A terminal that does not tell its width (0)
 // gets the whole text.
-TEST(ProgressLine, TextFitsTheTerminalsWidthShorterFormsFirst) {
+TEST(ShareLine, TextFitsTheTerminalsWidthShorterFormsFirst) {
     const std::string whole = "  37% dei lanci, 7 s alla fine";  // 30 columns
     const WidthCase cases[] = {
         {1, ""},
@@ -69,15 +69,15 @@ TEST(ProgressLine, TextFitsTheTerminalsWidthShorterFormsFirst) {
         {0, whole.c_str()},
     };
     for (const WidthCase& c : cases)
-        EXPECT_EQ(std::string(progress_line_text(0.37, 3.7, c.columns).view()), c.text)
+        EXPECT_EQ(std::string(share_line_text(0.37, 3.7, c.columns).view()), c.text)
             << c.columns << " columns";
     // A longer time left moves the boundary with it.
-    EXPECT_EQ(std::string(progress_line_text(0.25, 81.25, 38).view()),
+    EXPECT_EQ(std::string(share_line_text(0.25, 81.25, 38).view()),
               "  25% dei lanci, 4 min 04 s alla fine");
-    EXPECT_EQ(std::string(progress_line_text(0.25, 81.25, 37).view()), "  25% dei lanci");
+    EXPECT_EQ(std::string(share_line_text(0.25, 81.25, 37).view()), "  25% dei lanci");
     // With no time to tell, the share is the whole text.
-    EXPECT_EQ(std::string(progress_line_text(0.0, 30.0, 16).view()), "   0% dei lanci");
-    EXPECT_EQ(std::string(progress_line_text(0.0, 30.0, 15).view()), "   0%");
+    EXPECT_EQ(std::string(share_line_text(0.0, 30.0, 16).view()), "   0% dei lanci");
+    EXPECT_EQ(std::string(share_line_text(0.0, 30.0, 15).view()), "   0%");
 }
 
 }  // namespace

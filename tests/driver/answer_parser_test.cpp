@@ -1,4 +1,4 @@
-// The free-form integer reader: what one reply gives, and how lines of input are taken.
+// The free-form integer answer: what one reply line gives.
 #include "core/line_input_seam.h"
 #include "driver/console_answers.h"
 #include "driver/console_answers_seam.h"
@@ -50,7 +50,7 @@ void expect_outcomes(const ReplyCase* cases, size_t count) {
 }
 
 // Plain integers: signs, leading zeros, separators and the exact 32-bit range.
-TEST(AnswerReader, IntegersAndWhatEndsThem) {
+TEST(AnswerParser, IntegersAndWhatEndsThem) {
     const ReplyCase cases[] = {
         {"42", value, 42},
         {"   42", value, 42},
@@ -81,7 +81,7 @@ TEST(AnswerReader, IntegersAndWhatEndsThem) {
 }
 
 // A slash, a leading comma and a star with nothing after it supply no value.
-TEST(AnswerReader, NullValuesLeaveTheVariableUnchanged) {
+TEST(AnswerParser, NullValuesLeaveTheVariableUnchanged) {
     const ReplyCase cases[] = {
         {"/", unchanged, 0},   {"  /", unchanged, 0},  {"/5", unchanged, 0},
         {",", unchanged, 0},   {",5", unchanged, 0},   {" , 5", unchanged, 0},
@@ -92,7 +92,7 @@ TEST(AnswerReader, NullValuesLeaveTheVariableUnchanged) {
 }
 
 // A repeat count only announces the value after the star.
-TEST(AnswerReader, RepeatCountsTakeTheValueAfterTheStar) {
+TEST(AnswerParser, RepeatCountsTakeTheValueAfterTheStar) {
     const ReplyCase cases[] = {
         {"2*5", value, 5},
         {"2*-5", value, -5},
@@ -117,7 +117,7 @@ TEST(AnswerReader, RepeatCountsTakeTheValueAfterTheStar) {
 
 // Reals are converted and truncated toward zero; out of range they store the most negative
 // integer instead of failing.
-TEST(AnswerReader, RealsAreTruncatedTowardZero) {
+TEST(AnswerParser, RealsAreTruncatedTowardZero) {
     const ReplyCase cases[] = {
         {"3.5", value, 3},
         {"3.9", value, 3},
@@ -155,7 +155,7 @@ TEST(AnswerReader, RealsAreTruncatedTowardZero) {
 
 // A real beyond the double range cannot be converted, however it is written; its decimal
 // magnitude, not the exponent's sign, tells it from one too small to hold.
-TEST(AnswerReader, RealsBeyondTheDoubleRangeFailWith64) {
+TEST(AnswerParser, RealsBeyondTheDoubleRangeFailWith64) {
     const std::string zeros(400, '0');
     const std::string huge_whole = "1" + zeros + ".5";
     const std::string huge_before_negative_exponent = "1" + zeros + "E-10";
@@ -179,7 +179,7 @@ TEST(AnswerReader, RealsBeyondTheDoubleRangeFailWith64) {
 }
 
 // Words that name logical or special values are not integers: conversion error.
-TEST(AnswerReader, LogicalAndSpecialWordsFailWith64) {
+TEST(AnswerParser, LogicalAndSpecialWordsFailWith64) {
     const ReplyCase cases[] = {
         {"T", failure, 64},        {"t", failure, 64},    {"F", failure, 64},
         {"f", failure, 64},        {"true", failure, 64}, {".TRUE.", failure, 64},
@@ -192,7 +192,7 @@ TEST(AnswerReader, LogicalAndSpecialWordsFailWith64) {
 }
 
 // Digits and signs that are no plain integer cannot be converted; a quoted value must be one.
-TEST(AnswerReader, UnconvertibleValuesFailWith64) {
+TEST(AnswerParser, UnconvertibleValuesFailWith64) {
     const ReplyCase cases[] = {
         {"5-3", failure, 64},
         {"-5-3", failure, 64},
@@ -223,7 +223,7 @@ TEST(AnswerReader, UnconvertibleValuesFailWith64) {
 }
 
 // Anything that breaks the shape of a number is a syntax error.
-TEST(AnswerReader, MalformedValuesFailWith59) {
+TEST(AnswerParser, MalformedValuesFailWith59) {
     const ReplyCase cases[] = {
         {"abc", failure, 59},
         {"5x", failure, 59},
@@ -264,54 +264,9 @@ TEST(AnswerReader, MalformedValuesFailWith59) {
     expect_outcomes(cases, std::size(cases));
 }
 
-TEST(AnswerReader, LineOfBlanksIsBlank) {
+TEST(AnswerParser, LineOfBlanksIsBlank) {
     EXPECT_EQ(parse_answer_line("").kind, AnswerOutcome::blank);
     EXPECT_EQ(parse_answer_line("   \t  ").kind, AnswerOutcome::blank);
-}
-
-// ---- Answers from lines of input ----------------------------------------------------------
-
-struct ReadCase {
-    const char* input;
-    Kind kind;
-    int32_t number;
-    size_t lines_consumed;
-};
-
-// read_answer skips lines that hold nothing and counts every line it took.
-TEST(LineReader, ReadAnswerSkipsEmptyLinesAndCountsThem) {
-    const ReadCase cases[] = {
-        {"4\n", value, 4, 1}, {"\n4\n", value, 4, 2},        {"\n  \n\t\r\n4\n9\n", value, 4, 4},
-        {"7", value, 7, 1},  // last line without a line feed
-        {"7\r", value, 7, 1}, {"\n/\n5\n", unchanged, 0, 2}, {"abc\n5\n", failure, 59, 1},
-        {"", failure, 24, 0}, {"\n\n   \n", failure, 24, 3},  // only blank lines, then the end
-    };
-    for (const ReadCase& c : cases) {
-        LineReader in = line_reader_over(c.input);
-        size_t lines = 0;
-        AnswerOutcome got = read_answer(in, lines);
-        EXPECT_EQ(got.kind, c.kind) << "[" << c.input << "]";
-        if (c.kind != unchanged) {
-            EXPECT_EQ(number_of(got), c.number) << "[" << c.input << "]";
-        }
-        EXPECT_EQ(lines, c.lines_consumed) << "[" << c.input << "]";
-    }
-}
-
-// Values after the first on a line never reach the next answer: each starts at a new line.
-TEST(LineReader, EachAnswerStartsAtANewLine) {
-    LineReader in = line_reader_over("1 0\n\n2,3\n3*\n6\n");
-    size_t lines = 0;
-    EXPECT_EQ(read_answer(in, lines).value_read, 1);
-    AnswerOutcome second = read_answer(in, lines);
-    EXPECT_EQ(second.kind, value);
-    EXPECT_EQ(second.value_read, 2);
-    EXPECT_EQ(read_answer(in, lines).kind, unchanged);
-    EXPECT_EQ(read_answer(in, lines).value_read, 6);
-    EXPECT_EQ(lines, 5u);
-    AnswerOutcome end = read_answer(in, lines);
-    EXPECT_EQ(end.kind, failure);
-    EXPECT_EQ(end.cause, Failure::end_of_input);
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ struct Fixture {
     static std::vector<double> get(const RunArray<double>& table) {
         return std::vector<double>(table.data(), table.data() + table.size());
     }
-    bool check() { return check_convergence(settings, state, t, console.out); }
+    // Whether another batch is due.
+    bool check() {
+        return check_convergence(settings, state, t, console.out) == Check::another_batch_due;
+    }
 };
 
 TEST(Convergence, WithoutAutomaticModeTheFirstCheckFinishes) {

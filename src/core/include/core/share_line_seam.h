@@ -1,9 +1,9 @@
-// For the tests: the progress line's text, without the clock and the console. The program itself
-// calls it only within progress_line.cpp.
-#ifndef TUMBRIL_CORE_PROGRESS_LINE_SEAM_H
-#define TUMBRIL_CORE_PROGRESS_LINE_SEAM_H
+// For the tests: the share line's text, without the clock and the console. The program itself
+// calls it only within share_line.cpp.
+#ifndef TUMBRIL_CORE_SHARE_LINE_SEAM_H
+#define TUMBRIL_CORE_SHARE_LINE_SEAM_H
 
-#include "core/progress_line.h"
+#include "core/share_line.h"
 
 namespace tumbril::core {
 
@@ -13,7 +13,7 @@ namespace tumbril::core {
 // "   1% dei lanci, 2 h 05 min alla fine"; fitted to a terminal of `columns` columns (0 when
 // it does not tell): at most columns - 1 of them, the time left dropped first, then the
 // words, nothing when not even the percent fits.
-ProgressText progress_line_text(double share, double elapsed_seconds, int columns);
+ShareText share_line_text(double share, double elapsed_seconds, int columns);
 
 }  // namespace tumbril::core
 
