@@ -1,8 +1,8 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
 #include "engine_fixture.h"
-#include "report/render_result_row.h"
 #include "report/result_row.h"
+#include "report/result_row_seam.h"
 #include "report/results_files.h"
 #include "statistical/random_trials.h"
 #include "statistical/throw_extremes.h"

@@ -1,5 +1,5 @@
 // The data row through the row layout.
-#include "report/render_result_row.h"
+#include "report/result_row_seam.h"
 
 #include "report/result_row.h"
 #include "text/layouts.h"

@@ -1,7 +1,7 @@
 // For the tests and benchmarks only: the data row through the row layout, the plain path
 // whose bytes format_result_row must give.
-#ifndef TUMBRIL_REPORT_RENDER_RESULT_ROW_H
-#define TUMBRIL_REPORT_RENDER_RESULT_ROW_H
+#ifndef TUMBRIL_REPORT_RESULT_ROW_SEAM_H
+#define TUMBRIL_REPORT_RESULT_ROW_SEAM_H
 
 #include <cstdint>
 #include <string>
