@@ -2,7 +2,7 @@
 // every implementation this processor runs.
 #include "lanes/lanes.h"
 #include "engine_fixture.h"
-#include "lanes/face_stream.h"
+#include "lanes/faces_seam.h"
 #include "random/jump_ahead.h"
 #include "random_states.h"
 
