@@ -35,13 +35,18 @@ struct CountTable {
     constexpr bool counts_jointly() const { return sum_weight == 1; }
 
     // The entry of a throw in lane `lane` whose highest die less one is `highest` and whose
-    // sum less one a die is `sum` (the faces less one, as the vector paths have them).
-    constexpr int64_t entry(int64_t highest, int64_t sum, int lane) const {
-        return highest * highest_weight + sum * sum_weight + int64_t{lane} * lane_stride;
+    // sum less one a die is `sum` (the faces less one, as the vector paths have them), in the
+    // caller's integers: 32 bits where every entry of the table fits in them (the lanes' own
+    // throws), 64 otherwise.
+    template <typename Integer>
+    constexpr Integer entry(Integer highest, Integer sum, Integer lane) const {
+        return highest * highest_weight + sum * sum_weight + lane * lane_stride;
     }
     // The entry of a throw of `dice` dice in lane `lane` by its highest die and its sum.
-    constexpr int64_t entry_of_throw(int32_t highest, int64_t sum, int32_t dice, int lane) const {
-        return entry(int64_t{highest} - 1, sum - dice, lane);
+    template <typename Integer>
+    constexpr Integer entry_of_throw(Integer highest, Integer sum, Integer dice,
+                                     Integer lane) const {
+        return entry<Integer>(highest - 1, sum - dice, lane);
     }
 
     // The counts of one lane's copy of a joint table, `copy`, added into the counts by highest
@@ -52,7 +57,7 @@ struct CountTable {
         for (size_t h = 0; h < highest.size(); ++h) {
             for (size_t s = 0; s < sums.size(); ++s) {
                 const int32_t count =
-                    copy[entry(static_cast<int64_t>(h), static_cast<int64_t>(s), 0)];
+                    copy[entry<int64_t>(static_cast<int64_t>(h), static_cast<int64_t>(s), 0)];
                 highest[h] += count;
                 sums[s] += count;
             }

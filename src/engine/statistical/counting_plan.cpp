@@ -133,7 +133,8 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
 void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t dice) {
     for (const CountTable* table : {&tally.first, &tally.second}) {
         if (table->counts == nullptr) continue;
-        count_one(*table, table->entry_of_throw(throw_found.highest, throw_found.sum, dice, 0));
+        count_one(*table,
+                  table->entry_of_throw<int64_t>(throw_found.highest, throw_found.sum, dice, 0));
     }
 }
 
