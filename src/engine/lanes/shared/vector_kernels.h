@@ -74,7 +74,7 @@ TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t
     VectorTable tables[2];
     int table_count = 0;
     for (const CountTable* table : {&tally.first, &tally.second})
-        if (table->counts != nullptr) tables[table_count++] = vector_table(*table);
+        if (table->counts != nullptr) fill_vector_table(tables[table_count++], *table);
     if (tally.first.shared || tally.second.shared)
         throws_by_dice<true>(v, throws, dice, faces, k, tables, table_count, tally);
     else

@@ -12,13 +12,12 @@ struct VectorTable {
     Indices highest_weight, sum_weight, offset[groups];
 };
 
-TUMBRIL_LANES_INLINE VectorTable vector_table(const CountTable& table) {
-    VectorTable v{table.counts,
-                  broadcast_index(table.highest_weight),
-                  broadcast_index(table.sum_weight == 0 ? 0 : -1),
-                  {}};
+// `table` in the target's vectors, into `v` (in place: a copy costs the kernel its frame).
+TUMBRIL_LANES_INLINE void fill_vector_table(VectorTable& v, const CountTable& table) {
+    v.counts = table.counts;
+    v.highest_weight = broadcast_index(table.highest_weight);
+    v.sum_weight = broadcast_index(table.sum_weight == 0 ? 0 : -1);
     for (int g = 0; g < groups; ++g) v.offset[g] = lane_offsets(width * g, table.lane_stride);
-    return v;
 }
 
 // What a loop knows of a table's weights before it runs: nothing (the throws of many dice),
@@ -43,13 +42,19 @@ TUMBRIL_LANES_INLINE Indices entry(const VectorTable& table, int g, Indices high
     return at;
 }
 
-// Adds one at each of the vector's entries, two at a time through general registers.
-template <bool Shared, int pair = 0>
+// Adds one at each of the vector's entries through general registers: every pair of them
+// moved out first, then counted in lane order.
+template <bool Shared, int... pair>
+TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index,
+                                   std::integer_sequence<int, pair...>) {
+    const uint64_t two[] = {index_pair<pair>(index)...};
+    ((count_entry<Shared>(counts, static_cast<int32_t>(two[pair])),
+      count_entry<Shared>(counts, static_cast<int32_t>(two[pair] >> 32))),
+     ...);
+}
+template <bool Shared>
 TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index) {
-    const uint64_t two = index_pair<pair>(index);
-    count_entry<Shared>(counts, static_cast<int32_t>(two));
-    count_entry<Shared>(counts, static_cast<int32_t>(two >> 32));
-    if constexpr (pair + 1 < width / 2) count_at<Shared, pair + 1>(counts, index);
+    count_at<Shared>(counts, index, std::make_integer_sequence<int, width / 2>{});
 }
 
 // One throw of the lanes of group g, counted in every table, from its highest die and sum
