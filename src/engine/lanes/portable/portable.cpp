@@ -13,7 +13,8 @@ namespace {
 
 constexpr int64_t reals_between_looks = core::reals_between_looks / 4;
 
-void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* highest, int64_t* sum) {
+TUMBRIL_LANES_KERNEL void lane_extremes(LaneStates& lanes, int64_t steps, double faces,
+                                        int32_t* highest, int64_t* sum) {
     Lanes l = load(lanes);
     for (int i = 0; i < lane_count; ++i) {
         uint32_t s1 = l.s1[i], s2 = l.s2[i];
@@ -33,8 +34,8 @@ void lane_extremes(LaneStates& lanes, int64_t steps, double faces, int32_t* high
     store(l, lanes);
 }
 
-void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
-                 const LaneTally& tally) {
+TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
+                                      const LaneTally& tally) {
     Lanes l = load(lanes);
     int32_t dice_since_check = 0;
     for (int64_t t = 0; t < throws; ++t) {
