@@ -37,8 +37,8 @@ TUMBRIL_LANES_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t
 }
 
 // The largest faces (less one, as doubles) and the sums of a vector's lanes after `steps` dice
-// (the sums less one a die, exact integers in doubles), once a call: the sums go through
-// memory, as no target needs a conversion of doubles to 64-bit integers in vectors.
+// (the sums less one a die, exact integers in doubles). The sums go through memory, a
+// conversion each (AVX2 has none of doubles to 64-bit integers in vectors): once a call.
 TUMBRIL_LANES_INLINE void store_extremes(int32_t* highest, int64_t* sum, Reals h, Reals s,
                                          int64_t steps) {
     store_indices(highest, add(truncate(h), broadcast_index(1)));
