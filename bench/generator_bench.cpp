@@ -1,6 +1,6 @@
 // The generator alone, per face: single step against the lanes.
 #include "engine/lane_path.h"
-#include "lanes/face_stream.h"
+#include "lanes/faces_seam.h"
 #include "lanes/lanes.h"
 #include "random/jump_ahead.h"
 #include "statistical/random_trials.h"

@@ -1,6 +1,6 @@
 // The pass over the tables after each batch: both tables, a share of each on
 // every thread the tables are large enough for, each share in slices through the kernel of
-// the run's lane path (lanes/probability_loop.h).
+// the run's lane path (lanes/shared/probability_loop.h).
 #include "automatic/probability_pass.h"
 
 #include "core/interrupts.h"

@@ -87,12 +87,10 @@ LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratc
     for (int i = 0; i < c.table_count; ++i) {
         CountTable& table = i == 0 ? tally.first : tally.second;
         switch (c.layout) {
-        case Layout::sums_only: table.highest_weight = 0, table.sum_weight = 1; break;
-        case Layout::joint:
-            table.highest_weight = static_cast<int32_t>(t.sums.size()), table.sum_weight = 1;
-            break;
+        case Layout::sums_only: table = CountTable::by_sum(); break;
+        case Layout::joint: table = CountTable::joint(static_cast<int32_t>(t.sums.size())); break;
         case Layout::both:
-            table.highest_weight = i == 0 ? 1 : 0, table.sum_weight = i == 0 ? 0 : 1;
+            table = i == 0 ? CountTable::by_highest_die() : CountTable::by_sum();
             break;
         }
         switch (c.where[i]) {
@@ -115,7 +113,6 @@ LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratc
 }
 
 void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int lanes) {
-    const size_t faces = t.highest.size(), sums = t.sums.size();
     for (int i = 0; i < c.table_count; ++i) {
         const CountTable& table = i == 0 ? tally.first : tally.second;
         const auto size = static_cast<size_t>(c.size[i]);
@@ -127,13 +124,7 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
                 add_and_clear(home_of(c, i, t), copy, size);
                 continue;
             }
-            const std::span<int32_t> highest = t.highest.span();
-            for (size_t h = 0; h < faces; ++h) {
-                for (size_t s = 0; s < sums; ++s) {
-                    highest[h] += copy[h * sums + s];
-                    t.sums[s] += copy[h * sums + s];
-                }
-            }
+            table.add_joint_copy(copy, t.highest.span(), t.sums);
             std::fill(copy, copy + size, 0);
         }
     }
@@ -142,8 +133,8 @@ void merge(const Counting& c, const LaneTally& tally, const RunCounts& t, int la
 void count_throw(const LaneTally& tally, const Extremes& throw_found, int32_t dice) {
     for (const CountTable* table : {&tally.first, &tally.second}) {
         if (table->counts == nullptr) continue;
-        count_one(*table, int64_t{throw_found.highest - 1} * table->highest_weight +
-                              (throw_found.sum - dice) * table->sum_weight);
+        count_one(*table,
+                  table->entry_of_throw<int64_t>(throw_found.highest, throw_found.sum, dice, 0));
     }
 }
 

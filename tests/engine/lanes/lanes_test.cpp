@@ -2,12 +2,13 @@
 // every implementation this processor runs.
 #include "lanes/lanes.h"
 #include "engine_fixture.h"
-#include "lanes/face_stream.h"
+#include "lanes/faces_seam.h"
 #include "random/jump_ahead.h"
 #include "random_states.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -286,6 +287,40 @@ TEST(BulkFaces, PathsAgreeOnALongRun) {
     for (size_t i = 0; i + 3 < count; ++i) next_uniform(single);
     for (size_t i = count - 3; i < count; ++i)
         EXPECT_EQ(face_from_uniform(next_uniform(single), 6.0), expected[i]);
+}
+
+// The throws kernel of every path counts two dice by (highest die, sum) into a joint table
+// (CountTable::joint) as the single step throws them, in the shapes the counting plan of today
+// never hands it (the vector paths' own loop for them): more than 16 faces in one table of
+// every lane, and at most 16 into a table that other threads count into as well. The lanes
+// run one after another along the sequence, each over its own throws.
+TEST(LaneThrows, CountJointTablesAsTheSingleStep) {
+    struct Case {
+        int32_t faces;
+        bool shared;
+    };
+    for (const Case c : {Case{20, false}, Case{6, true}}) {
+        const int32_t sums = 2 * c.faces - 1;
+        for (const LanePath* lane_path : available_paths()) {
+            constexpr int64_t throws = 37;  // a lane's, an odd number past every unrolling
+            RandomSource source;
+            seed(source, 4242, 777);
+            std::vector<int32_t> expected(static_cast<size_t>(c.faces * sums)), got(expected);
+            RandomSource single = source;
+            for (int64_t t = 0; t < throws * lane_path->lane_count; ++t) {
+                const int32_t a = face_from_uniform(next_uniform(single), c.faces);
+                const int32_t b = face_from_uniform(next_uniform(single), c.faces);
+                ++expected[static_cast<size_t>((std::max(a, b) - 1) * sums + a + b - 2)];
+            }
+            CountTable joint = CountTable::joint(sums);
+            joint.counts = got.data();
+            joint.shared = c.shared;
+            LaneStates lanes = lane_starts(source, 2 * throws, lane_path->lane_count);
+            lane_throws(*lane_path, lanes, throws, 2, c.faces, LaneTally{joint, {}});
+            EXPECT_EQ(got, expected) << lane_path->name << " F " << c.faces;
+            EXPECT_EQ(lane_state(lanes, lane_path->lane_count - 1).s1, single.s1);
+        }
+    }
 }
 
 // A split needs u * F just below a power of two 2^j, so that the unfused sum rounds across

@@ -1,6 +1,19 @@
 // The kernels of a vector path, written once over the loops of vector_loops.h: each vector
-// target's file includes it inside its own namespace after those loops and its one_die_throws,
-// under its TUMBRIL_LANES_KERNEL attributes. Internal to the lanes. No include guard.
+// target's file includes it inside its own namespace and its region (lanes/<target>/begin.h)
+// after those loops and its one_die_throws, under its TUMBRIL_LANES_KERNEL attributes.
+// Internal to the lanes. No include guard.
+#include "lanes/shared/in_region.h"
+
+// The target's own loop for the throws of one die.
+static_assert(
+    []<typename Shared = std::true_type>() {
+        return requires {
+            static_cast<void (*)(VectorLanes&, int64_t, const Constants&, const VectorTable&)>(
+                &one_die_throws<SmallCount::face, Shared::value>);
+        };
+    }(),
+    "the target's one_die_throws<SmallCount, bool> is not "
+    "void (*)(VectorLanes&, int64_t, const Constants&, const VectorTable&)");
 
 // The throws of the lanes, by the number of dice and the tables.
 template <bool Shared>
@@ -23,30 +36,15 @@ TUMBRIL_LANES_INLINE void throws_by_dice(VectorLanes& v, int64_t throws, int32_t
     }
 }
 
-TUMBRIL_LANES_KERNEL void lane_faces(LaneStates& lanes, int64_t steps, double faces, int32_t* out) {
-    const Constants k = constants(faces);
-    VectorLanes v = load(lanes);
-    int64_t j = 0;
-    // `width` steps at a time, every group's step before the next step of any, then a
-    // transpose per group turns them into runs of one lane each.
-    for (; j + width <= steps; j += width) {
-        Indices f[groups][width];
-#pragma GCC unroll 8
-        for (int r = 0; r < width; ++r)
-#pragma GCC unroll 4
-            for (int g = 0; g < groups; ++g) f[g][r] = step_group(v, g, k);
-        for (int g = 0; g < groups; ++g) {
-            transpose(f[g]);
-            for (int i = 0; i < width; ++i)
-                store_indices(out + (width * g + i) * steps + j, f[g][i]);
-        }
-    }
-    for (; j < steps; ++j) {
-        alignas(64) int32_t f[lane_count];
-        for (int g = 0; g < groups; ++g) store_indices(f + width * g, step_group(v, g, k));
-        for (int i = 0; i < lane_count; ++i) out[i * steps + j] = f[i];
-    }
-    store(v, lanes);
+// The largest faces (less one, as doubles) and the sums of a vector's lanes after `steps` dice
+// (the sums less one a die, exact integers in doubles). The sums go through memory, a
+// conversion each (AVX2 has none of doubles to 64-bit integers in vectors): once a call.
+TUMBRIL_LANES_INLINE void store_extremes(int32_t* highest, int64_t* sum, Reals h, Reals s,
+                                         int64_t steps) {
+    store_indices(highest, add(truncate(h), broadcast_index(1)));
+    alignas(64) double sums[width];
+    store_reals(sums, s);
+    for (int i = 0; i < width; ++i) sum[i] = static_cast<int64_t>(sums[i]) + steps;
 }
 
 TUMBRIL_LANES_KERNEL void lane_extremes(LaneStates& lanes, int64_t steps, double faces,
@@ -75,15 +73,8 @@ TUMBRIL_LANES_KERNEL void lane_throws(LaneStates& lanes, int64_t throws, int32_t
     VectorLanes v = load(lanes);
     VectorTable tables[2];
     int table_count = 0;
-    for (const CountTable* table : {&tally.first, &tally.second}) {
-        if (table->counts == nullptr) continue;
-        VectorTable& v_table = tables[table_count++];
-        v_table.counts = table->counts;
-        v_table.highest_weight = broadcast_index(table->highest_weight);
-        v_table.sum_weight = broadcast_index(table->sum_weight == 0 ? 0 : -1);
-        for (int g = 0; g < groups; ++g)
-            v_table.offset[g] = lane_offsets(width * g, table->lane_stride);
-    }
+    for (const CountTable* table : {&tally.first, &tally.second})
+        if (table->counts != nullptr) fill_vector_table(tables[table_count++], *table);
     if (tally.first.shared || tally.second.shared)
         throws_by_dice<true>(v, throws, dice, faces, k, tables, table_count, tally);
     else

@@ -1,124 +1,61 @@
-// The loops of the vector lanes that no instruction set changes, written once: each vector
-// target's file includes this header inside its own namespace, after its primitives, and so
-// compiles the loops under its own attributes and over its own vectors (the habit of a
-// generic file included once per target). A target supplies:
-//   Reals, Indices          a vector of `width` doubles and one of `width` 32-bit integers
-//   width, groups_at_once   lanes a vector, groups of vectors whose throws of one or two dice
-//                           go at once (as many as fit in the registers beside the constants)
-//   reals_between_looks     the path's cadence
-//   TUMBRIL_LANES_INLINE    its attributes for a piece inlined into the loops, and
-//   TUMBRIL_LANES_LOOP      for a loop that keeps a frame of its own
-//   broadcast, hidden_zero, add, sub, mul, larger, floor_of, where_not_negative, truncate,
-//   load_states, store_states, broadcast_index, add, multiply, both, larger, times_pair_row,
-//   lane_offsets, store_indices, transpose, count_at, store_extremes
-// and, after this header and before vector_kernels.h, its loop for the throws of one die,
-// one_die_throws. Internal to the lanes.
-//
-// One step of a component: p = a * s is below 2^47, exact; q = floor(s * (a / m)) is
-// floor(p / m) itself, since s * (a / m) is below 2^16 and within 2^-36 of p / m, while p / m
-// (m prime, s and a below m) is at least 1 / m > 2^-31 away from every integer; so
-// r = p - q * m is exact and is the new state, 1 .. m - 1. The chain from one state to the
-// next is four operations long and nothing needs correcting afterwards.
-//
-// No include guard: included once in each target's file.
+// The counting loops of the vector lanes, which no instruction set changes, written once over
+// the target's primitives and the steps of vector_steps.h: each vector target's file includes
+// this header inside its own namespace and its region (lanes/<target>/begin.h), after
+// vector_steps.h. Internal to the lanes. No include guard.
+#include "lanes/shared/in_region.h"
 
-// Four vectors of `width` lanes per component.
-constexpr int groups = 4;
-constexpr int lane_count = groups * width;
-static_assert(sizeof(Reals) == width * sizeof(double));
-static_assert(sizeof(Indices) == width * sizeof(int32_t));
-static_assert(lane_count <= most_lanes && groups % groups_at_once == 0);
-
-// The constants of the step and the face map, each in every lane.
-struct Constants {
-    Reals a1, ratio1, m1, a2, ratio2, m2, combination, scale, faces, one, zero;
-};
-
-TUMBRIL_LANES_INLINE Constants constants(double faces) {
-    constexpr double a1 = first_component.multiplier, m1 = first_component.modulus;
-    constexpr double a2 = second_component.multiplier, m2 = second_component.modulus;
-    return {broadcast(a1),
-            broadcast(a1 / m1),
-            broadcast(m1),
-            broadcast(a2),
-            broadcast(a2 / m2),
-            broadcast(m2),
-            broadcast(combination_modulus),
-            broadcast(uniform_scale),
-            broadcast(faces),
-            broadcast(1.0),
-            hidden_zero()};
-}
-
-// The next state, a * s modulo m.
-TUMBRIL_LANES_INLINE Reals mod_step(Reals s, Reals a, Reals ratio, Reals m) {
-    const Reals p = mul(s, a);
-    const Reals q = floor_of(mul(s, ratio));
-    return sub(p, mul(q, m));
-}
-
-// The face maps of `width` lanes before the floor and the 1.0, from their new states:
-// z = s1 - s2 (plus the combination modulus when not positive), u = z * scale, then t = u * F,
-// each rounded on its own. t is positive, so truncation is the floor, and the face is
-// floor(t) + 1 (face_is_floor_plus_one): the throws count faces less one and leave the one to
-// the offsets of their tables.
-TUMBRIL_LANES_INLINE Reals scaled_face(Reals s1, Reals s2, const Constants& k) {
-    // From d = s2 - s1 = -z: z is 0 - d where d is negative, else 2147483562 - d. A zero d is
-    // +0.0, not negative, so z = 0 takes the correction as it must.
-    const Reals d = sub(s2, s1);
-    const Reals z = sub(where_not_negative(d, k.combination, k.zero), d);
-    return mul(mul(z, k.scale), k.faces);
-}
-
-// The faces themselves, through t + 1.0 as the single step has it.
-TUMBRIL_LANES_INLINE Indices face(Reals s1, Reals s2, const Constants& k) {
-    return truncate(add(scaled_face(s1, s2, k), k.one));
-}
-
-struct VectorLanes {
-    Reals s1[groups], s2[groups];
-};
-
-TUMBRIL_LANES_INLINE VectorLanes load(const LaneStates& lanes) {
-    VectorLanes v;
-    for (int g = 0; g < groups; ++g) {
-        v.s1[g] = load_states(lanes.s1 + width * g);
-        v.s2[g] = load_states(lanes.s2 + width * g);
-    }
-    return v;
-}
-
-TUMBRIL_LANES_INLINE void store(const VectorLanes& v, LaneStates& lanes) {
-    for (int g = 0; g < groups; ++g) {
-        store_states(lanes.s1 + width * g, v.s1[g]);
-        store_states(lanes.s2 + width * g, v.s2[g]);
-    }
-}
-
-TUMBRIL_LANES_INLINE Indices step_group(VectorLanes& v, int g, const Constants& k) {
-    v.s1[g] = mod_step(v.s1[g], k.a1, k.ratio1, k.m1);
-    v.s2[g] = mod_step(v.s2[g], k.a2, k.ratio2, k.m2);
-    return face(v.s1[g], v.s2[g], k);
-}
-
-// One die for a group: the step, then the throw's highest die and sum so far, less one a
-// die, both kept as doubles (exact integers). The floor is monotonic, so the highest die is
-// the floor of the largest scaled face, taken once per throw.
-TUMBRIL_LANES_INLINE void throw_die(Reals& s1, Reals& s2, Reals& highest, Reals& sum,
-                                    const Constants& k) {
-    s1 = mod_step(s1, k.a1, k.ratio1, k.m1);
-    s2 = mod_step(s2, k.a2, k.ratio2, k.m2);
-    const Reals t = scaled_face(s1, s2, k);
-    highest = larger(highest, t);
-    sum = add(sum, floor_of(t));
-}
-
-// A table for the lanes: index = (highest - 1) * highest_weight + (sum - dice) * sum_weight
-// + offset of the lane, from the faces less one.
+// A count table (CountTable) in the target's vectors: its weights in every lane, the sum's
+// weight as a mask (0 or all ones, for a weight of 0 or 1), and the offsets of each group's
+// lanes.
 struct VectorTable {
     int32_t* counts;
     Indices highest_weight, sum_weight, offset[groups];
 };
+
+// `table` in the target's vectors, into `v` (in place: a copy costs the kernel its frame).
+TUMBRIL_LANES_INLINE void fill_vector_table(VectorTable& v, const CountTable& table) {
+    v.counts = table.counts;
+    v.highest_weight = broadcast_index(table.highest_weight);
+    v.sum_weight = broadcast_index(table.sum_weight == 0 ? 0 : -1);
+    for (int g = 0; g < groups; ++g) v.offset[g] = lane_offsets(width * g, table.lane_stride);
+}
+
+// What a loop knows of a table's weights before it runs: nothing (the throws of many dice),
+// or its encoding (CountTable's by_highest_die, by_sum, joint), which spares a product or a
+// mask; and whether its lanes count into entries of their own (a lane stride) or in common.
+enum class Weights { any, by_highest_die, by_sum, joint };
+
+// CountTable::entry in vectors: each lane's entry in `table` for a throw of group g whose
+// highest die and sum, less one a die, are `highest` and `sum`.
+template <Weights known, bool per_lane = true>
+TUMBRIL_LANES_INLINE Indices entry(const VectorTable& table, int g, Indices highest, Indices sum) {
+    Indices at;
+    if constexpr (known == Weights::by_highest_die)
+        at = highest;
+    else if constexpr (known == Weights::by_sum)
+        at = sum;
+    else if constexpr (known == Weights::joint)
+        at = add(multiply(highest, table.highest_weight), sum);
+    else
+        at = add(multiply(highest, table.highest_weight), both(sum, table.sum_weight));
+    if constexpr (per_lane) at = add(at, table.offset[g]);
+    return at;
+}
+
+// Adds one at each of the vector's entries through general registers: every pair of them
+// moved out first, then counted in lane order.
+template <bool Shared, int... pair>
+TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index,
+                                   std::integer_sequence<int, pair...>) {
+    const uint64_t two[] = {index_pair<pair>(index)...};
+    ((count_entry<Shared>(counts, static_cast<int32_t>(two[pair])),
+      count_entry<Shared>(counts, static_cast<int32_t>(two[pair] >> 32))),
+     ...);
+}
+template <bool Shared>
+TUMBRIL_LANES_INLINE void count_at(int32_t* counts, Indices index) {
+    count_at<Shared>(counts, index, std::make_integer_sequence<int, width / 2>{});
+}
 
 // One throw of the lanes of group g, counted in every table, from its highest die and sum
 // less one a die, as doubles (exact integers, or scaled faces: both are at least 0, so
@@ -127,11 +64,8 @@ template <bool Shared>
 TUMBRIL_LANES_INLINE void count_group(const VectorTable* tables, int table_count, int g,
                                       Reals highest, Reals sum) {
     const Indices h = truncate(highest), s = truncate(sum);
-    for (int i = 0; i < table_count; ++i) {
-        const VectorTable& table = tables[i];
-        const Indices at = add(multiply(h, table.highest_weight), both(s, table.sum_weight));
-        count_at<Shared>(table.counts, add(at, table.offset[g]));
-    }
+    for (int i = 0; i < table_count; ++i)
+        count_at<Shared>(tables[i].counts, entry<Weights::any>(tables[i], g, h, s));
 }
 
 // A throw of one or two dice for a group, made in two halves: `advance` takes its steps and
@@ -162,21 +96,22 @@ TUMBRIL_LANES_INLINE void count_pending(const PendingThrow& p, const Constants& 
                                         const VectorTable* tables, int g) {
     const Indices last = truncate(scaled_face(p.s1, p.s2, k));
     if constexpr (How == SmallCount::face_in_common) {
-        count_at<Shared>(tables[0].counts, last);
+        count_at<Shared>(tables[0].counts, entry<Weights::by_sum, false>(tables[0], g, last, last));
     } else if constexpr (How == SmallCount::face) {
-        count_at<Shared>(tables[0].counts, add(last, tables[0].offset[g]));
+        count_at<Shared>(tables[0].counts, entry<Weights::by_sum>(tables[0], g, last, last));
     } else {
         const Indices first = truncate(p.first);
         const Indices highest = larger(first, last), sum = add(first, last);
         if constexpr (How == SmallCount::pairs) {
+            // The pair table of pair_throws: a row of pair_row a first face.
             const Indices at = add(times_pair_row(first), last);
             count_at<Shared>(tables[0].counts, add(at, tables[0].offset[g]));
         } else if constexpr (How == SmallCount::joint) {
-            const Indices at = add(multiply(highest, tables[0].highest_weight), sum);
-            count_at<Shared>(tables[0].counts, add(at, tables[0].offset[g]));
+            count_at<Shared>(tables[0].counts, entry<Weights::joint>(tables[0], g, highest, sum));
         } else {
-            count_at<Shared>(tables[0].counts, add(highest, tables[0].offset[g]));
-            count_at<Shared>(tables[1].counts, add(sum, tables[1].offset[g]));
+            count_at<Shared>(tables[0].counts,
+                             entry<Weights::by_highest_die>(tables[0], g, highest, sum));
+            count_at<Shared>(tables[1].counts, entry<Weights::by_sum>(tables[1], g, highest, sum));
         }
     }
 }

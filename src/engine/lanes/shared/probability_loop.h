@@ -1,4 +1,4 @@
-// Automatic mode's pass over a table (engine/probability_pass.h) in vectors of doubles, written
+// Automatic mode's pass over a table (automatic/probability_pass.h) in vectors of doubles, written
 // once: each path's file includes it inside its own namespace and instantiates it in its
 // kernel for its width, under its own attributes; the emulated AVX-512 path compiles it for
 // any processor. The division, the absolute value and the comparison are each exact per
@@ -7,8 +7,11 @@
 // the largest of numbers is the same in any order (every difference is +0 or more: no sign of
 // zero to tell apart). Internal to the lanes. No include guard.
 
-// Each path supplies to_doubles(counts, doubles), its counts' conversion to doubles (exact for
-// every 32-bit integer), before it includes this file.
+#include "lanes/shared/in_region.h"
+
+// Each path supplies, before it includes this file, the width of its vectors of doubles,
+// probability_width, and to_doubles(counts, doubles), its conversion of that many counts to
+// doubles (exact for every 32-bit integer); both are checked below.
 
 // The vector types of each width (an attribute's size cannot depend on a template argument).
 template <int vector_width>
@@ -24,6 +27,18 @@ TUMBRIL_PROBABILITY_VECTORS(2)
 TUMBRIL_PROBABILITY_VECTORS(4)
 TUMBRIL_PROBABILITY_VECTORS(8)
 #undef TUMBRIL_PROBABILITY_VECTORS
+
+static_assert(std::is_same_v<decltype(probability_width), const int>,
+              "the target's probability_width is not an int");
+static_assert(
+    []<typename Vectors = ProbabilityVectors<probability_width>>() {
+        using Counts = typename Vectors::Counts;
+        using Doubles = typename Vectors::Doubles;
+        return requires {
+            static_cast<void (*)(const Counts&, Doubles&)>(&to_doubles<Counts, Doubles>);
+        };
+    }(),
+    "the target's primitive to_doubles<Counts, Doubles> is not void (*)(const Counts&, Doubles&)");
 
 // Entry i of the previous table, for a pass that compares (one that does not has none).
 template <bool compares>
@@ -186,4 +201,18 @@ TUMBRIL_LANES_INLINE double at_least_loop(const int32_t* highest, double* probab
                                                   above);
     return at_least_loop<vector_width, true>(highest, probabilities, previous, t, begin, end,
                                              above);
+}
+
+// The path's two kernels of the pass (LaneKernels), in vectors of its probability_width.
+TUMBRIL_LANES_KERNEL double lane_probabilities(const int32_t* counts, double* probabilities,
+                                               const double* previous, double t, size_t begin,
+                                               size_t end) {
+    return probability_loop<probability_width>(counts, probabilities, previous, t, begin, end);
+}
+
+TUMBRIL_LANES_KERNEL double lane_at_least_probabilities(const int32_t* highest,
+                                                        double* probabilities,
+                                                        const double* previous, double t,
+                                                        size_t begin, size_t end, int32_t& above) {
+    return at_least_loop<probability_width>(highest, probabilities, previous, t, begin, end, above);
 }

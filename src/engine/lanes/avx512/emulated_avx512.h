@@ -1,7 +1,8 @@
-// The AVX-512 intrinsics in plain code, for the test programs' copy of the AVX-512 kernels:
-// SIMDe's emulation under the intrinsics' own names, and what it lacks written here. Every
-// function honours every immediate it is given or refuses it at compile time, so that an
-// emulation cannot pass a kernel whose immediate is wrong. x86-64 only. Internal to the engine.
+// The AVX-512 intrinsics in plain code, for the test programs' copy of the AVX-512 kernels (the
+// emulated region of lanes/avx512/begin.h): SIMDe's emulation under the intrinsics' own names,
+// and what it lacks written here. Every function honours every immediate it is given or
+// refuses it at compile time, so that an emulation cannot pass a kernel whose immediate is
+// wrong. x86-64 only. Internal to the engine.
 #ifndef TUMBRIL_ENGINE_LANES_EMULATED_AVX512_H
 #define TUMBRIL_ENGINE_LANES_EMULATED_AVX512_H
 
@@ -45,13 +46,6 @@ inline simde__m256i cvttpd_epi32(simde__m512d a) {
     for (int i = 0; i < 8; ++i) out[i] = static_cast<int32_t>(in[i]);
     return pack<simde__m256i>(out);
 }
-inline simde__m512i cvttpd_epi64(simde__m512d a) {
-    double in[8];
-    int64_t out[8];
-    unpack(a, in);
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<int64_t>(in[i]);
-    return pack<simde__m512i>(out);
-}
 inline simde__m512d cvtepi32_pd(simde__m256i a) {
     int32_t in[8];
     double out[8];
@@ -82,12 +76,10 @@ inline simde__m512d roundscale_pd(simde__m512d a) {
 }  // namespace tumbril::engine::emulated
 
 #undef _mm512_cvttpd_epi32
-#undef _mm512_cvttpd_epi64
 #undef _mm512_cvtepi32_pd
 #undef _mm512_roundscale_pd
 #undef _mm512_floor_pd
 #define _mm512_cvttpd_epi32(a) ::tumbril::engine::emulated::cvttpd_epi32(a)
-#define _mm512_cvttpd_epi64(a) ::tumbril::engine::emulated::cvttpd_epi64(a)
 #define _mm512_cvtepi32_pd(a) ::tumbril::engine::emulated::cvtepi32_pd(a)
 #define _mm512_roundscale_pd(a, immediate) \
     ::tumbril::engine::emulated::roundscale_pd<(immediate)>(a)
