@@ -28,9 +28,10 @@ char thread_state(pid_t tid) {
     return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
 }
 
-// A value that no thread changes keeps its waiter looking for spins_before_sleeping looks, and
-// then asleep (never running on: a waiter that never sleeps is never seen asleep, and is
-// failed after the deadline); the change wakes it, and it returns.
+// A value that no thread changes keeps its waiter looking for spins_before_sleeping looks, a
+// few microseconds' worth (a thousand and more), and then asleep (a waiter that never sleeps
+// is never seen asleep, and is failed after the deadline); the change wakes it, and it
+// returns.
 TEST(SpinThenWait, LooksThenSleepsUntilTheValueChanges) {
     std::atomic<int> value{0};
     std::atomic<int> looks{0};
@@ -45,7 +46,7 @@ TEST(SpinThenWait, LooksThenSleepsUntilTheValueChanges) {
         returned.store(true);
     });
     while (waiter.load() == 0) std::this_thread::yield();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
     bool asleep = false;
     while (!(asleep = thread_state(waiter.load()) == 'S') &&
            std::chrono::steady_clock::now() < deadline)
@@ -57,6 +58,7 @@ TEST(SpinThenWait, LooksThenSleepsUntilTheValueChanges) {
     thread.join();
     EXPECT_TRUE(asleep) << "the waiter never slept";
     EXPECT_GE(looks_before_sleeping, spins_before_sleeping) << "it slept before its looks";
+    EXPECT_GE(looks_before_sleeping, 1000) << "a wait of a few microseconds sleeps";
     EXPECT_TRUE(returned.load());
 }
 

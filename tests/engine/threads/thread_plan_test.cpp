@@ -26,6 +26,10 @@ RunSettings statistical(int32_t throws, int32_t dice, int32_t faces, bool automa
     return s;
 }
 
+const char* cut_name(ThrowsCut cut) {
+    return cut == ThrowsCut::across_dice ? "across the dice" : "across the throws";
+}
+
 // Only a run with work for a second thread in some batch has more than one: its throws' reals,
 // or in automatic mode the entries of the tables its pass goes over after every batch.
 TEST(ThreadPlan, OnlyRunsWithWorkForASecondThreadAskForTheProcessors) {
@@ -82,12 +86,12 @@ TEST(ThreadPlan, ABatchIsCutWhereItsBusiestThreadHasTheLeastWork) {
         const ThrowsSplit split = split_throws({.limit = c.limit}, c.throws, c.dice);
         const std::string what = std::to_string(c.throws) + " throws of " + std::to_string(c.dice) +
                                  " dice, limit " + std::to_string(c.limit);
-        EXPECT_EQ(split.cut, c.cut) << what;
+        EXPECT_STREQ(cut_name(split.cut), cut_name(c.cut)) << what;
         EXPECT_EQ(split.threads, c.threads) << what;
     }
     // Tests lower the threshold, so that small batches take every thread.
     const ThrowsSplit lowered = split_throws({.limit = 7, .reals_per_thread = 1}, 5, 2);
-    EXPECT_EQ(lowered.cut, ThrowsCut::across_throws);
+    EXPECT_STREQ(cut_name(lowered.cut), cut_name(ThrowsCut::across_throws));
     EXPECT_EQ(lowered.threads, 7);
 }
 
