@@ -89,8 +89,9 @@ public:
     }
     // The throws of the shares above `part`. Every share runs at once on a thread of its own
     // (Workers::run_at_once) and publishes before its sum table's share, so the totals are
-    // mostly there when asked for: a short wait spins, and only a longer one sleeps
-    // (core/spin_then_wait.h).
+    // mostly there when asked for (on 7 threads, bench/probability_pass_bench.cpp, 1 to 5 of
+    // 22000 to 44000 were not yet there at the first look): a short wait spins, and only a
+    // longer one sleeps (core/spin_then_wait.h).
     int32_t above(int part) const {
         int32_t sum = 0;
         for (size_t later = static_cast<size_t>(part) + 1; later < shares_.size(); ++later) {
