@@ -1,8 +1,9 @@
 // The one planner of a run's threads: how much work pays for a thread of its own, how each kind
 // of work is cut among the threads, and what a thread whose scratch the budget cannot hold
 // costs. Every tuning of the split stands here, each with what was measured for it. The run's
-// entry makes the plan once (plan_threads); the throws, the split of each throw's dice and the
-// pass read their decisions here. None changes a result, only the speed.
+// entry makes the plan once (plan_threads); the throws, the split of each throw's dice, the
+// pass and the threads' scratch take their decisions here. None changes a result, only the
+// speed.
 #ifndef TUMBRIL_ENGINE_THREAD_PLAN_H
 #define TUMBRIL_ENGINE_THREAD_PLAN_H
 
