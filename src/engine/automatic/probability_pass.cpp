@@ -4,7 +4,8 @@
 #include "automatic/probability_pass.h"
 
 #include "core/interrupts.h"
-#include "threads/thread_work.h"
+#include "core/spin_then_wait.h"
+#include "threads/thread_plan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,33 +88,25 @@ public:
         share.published.notify_all();
     }
     // The throws of the shares above `part`. Every share runs at once on a thread of its own
-    // (core/workers.h) and publishes before its sum table's share, so the totals are mostly
-    // there when asked for: a short wait spins, and only a longer one sleeps.
+    // (Workers::run_at_once) and publishes before its sum table's share, so the totals are
+    // mostly there when asked for (on 7 threads, bench/probability_pass_bench.cpp, 1 to 5 of
+    // 22000 to 44000 were not yet there at the first look): a short wait spins, and only a
+    // longer one sleeps (core/spin_then_wait.h).
     int32_t above(int part) const {
         int32_t sum = 0;
         for (size_t later = static_cast<size_t>(part) + 1; later < shares_.size(); ++later) {
-            const std::atomic<bool>& published = shares_[later].published;
-            for (int spin = 0;
-                 spin < spins_before_sleeping && !published.load(std::memory_order_acquire); ++spin)
-                pause();
-            published.wait(false, std::memory_order_acquire);
+            core::spin_then_wait(shares_[later].published,
+                                 [](bool published) { return published; });
             sum += shares_[later].total;
         }
         return sum;
     }
 
 private:
-    // Some tens of microseconds of pauses, about what a wake-up costs.
-    static constexpr int spins_before_sleeping = 1 << 12;
     struct ShareTotal {
         int32_t total = 0;
         std::atomic<bool> published{false};
     };
-    static void pause() {
-#if defined(__x86_64__)
-        __builtin_ia32_pause();
-#endif
-    }
     std::vector<ShareTotal> shares_;
 };
 
@@ -138,13 +131,13 @@ TableChanges pass_share(const Pass& p, int part, int parts, int32_t above) {
                        share_of(p.sum_count, part, parts))};
 }
 
-// The pass cut among the workers, each share of both tables on a thread of its own. Every
-// job runs at once on a thread of its own (core/workers.h), so the shares can wait for each
-// other's totals.
+// The pass cut among the workers, each share of both tables on a thread of its own, all at
+// once, so that the shares can wait for each other's totals: `threads` no more than the
+// workers have reserved.
 TableChanges pass_on_threads(const Pass& p, core::Workers& workers, int threads) {
     Totals totals(threads);
     std::vector<TableChanges> found(static_cast<size_t>(threads));
-    workers.run(threads, [&](int part) {
+    workers.run_at_once(threads, [&](int part) {
         totals.publish(part, share_total(p.highest, share_of(p.faces, part, threads)));
         TableChanges& share = found[static_cast<size_t>(part)];
         share.sums = sums_share(p.path, p.sums, p.sum_probabilities, p.previous_sums, p.t,
@@ -178,7 +171,7 @@ TableChanges probabilities_with_changes(Tallies& tallies, int32_t trial_count, b
                  compare ? tallies.previous_sum_probabilities.data() : nullptr,
                  static_cast<double>(trial_count)};
     const int threads =
-        workers.reserve(threads_for_entries(plan, static_cast<int64_t>(p.faces + p.sum_count)));
+        workers.reserve(pass_threads(plan, static_cast<int64_t>(p.faces + p.sum_count)));
     const TableChanges changes =
         threads == 1 ? pass_share(p, 0, 1, 0) : pass_on_threads(p, workers, threads);
     core::check_interrupt();

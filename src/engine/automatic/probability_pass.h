@@ -8,7 +8,7 @@
 #include "core/workers.h"
 #include "lanes/lanes.h"
 #include "tables/run_tables.h"
-#include "threads/thread_work.h"
+#include "threads/thread_plan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace tumbril::engine {
 // the at-least counts formed on the way from the counts by highest die (their suffix sums);
 // when `compare`, also the largest change of each table since the previous tables, as
 // largest_changes measures it (otherwise zeros, and the previous tables are not read). Tables
-// large enough to pay for it are cut among the run's workers as the plan says.
+// large enough to pay for it are cut among the run's workers as the plan says (pass_threads).
 TableChanges probabilities_with_changes(Tallies& tallies, int32_t trial_count, bool compare,
                                         const LanePath& lane_path, core::Workers& workers,
                                         const ThreadPlan& plan);

@@ -2,14 +2,13 @@
 #include "engine/engine.h"
 
 #include "run/run.h"
-#include "threads/thread_work.h"
+#include "threads/thread_plan.h"
 
 namespace tumbril::engine {
 
 Engine::Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
                const LanePath& lane_path)
-    : run_(std::make_unique<Run>(settings, budget, console, lane_path, thread_plan_for(settings))) {
-}
+    : run_(std::make_unique<Run>(settings, budget, console, lane_path, plan_threads(settings))) {}
 
 Engine::~Engine() = default;
 

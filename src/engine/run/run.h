@@ -23,7 +23,8 @@ public:
     // Allocates the run's arrays out of the budget in their fixed order (allocate_run_tables:
     // failure 179 or 41) and seeds the random source in statistical mode. The echo and the
     // progress lines go to `console`; a statistical run uses the lane path `lane_path` (which
-    // this processor must run, lane_path_available) and the threads `plan` allows.
+    // this processor must run, lane_path_available) and the threads `plan` allows (the run's
+    // one thread plan, made once by the engine's entry: plan_threads, threads/thread_plan.h).
     Run(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
         const LanePath& lane_path, ThreadPlan plan);
     Run(const Run&) = delete;

@@ -2,7 +2,7 @@
 #include "statistical/counting_plan.h"
 
 #include "core/interrupts.h"
-#include "threads/thread_work.h"
+#include "threads/thread_plan.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace tumbril::engine {
 
 namespace {
 
-// A thread's lane copies: two tables of lane_copy_limit entries (thread_work.h) per lane.
+// A thread's lane copies: two tables of lane_copy_limit entries (thread_plan.h) per lane.
 constexpr size_t lane_copies_size = 2 * most_lanes * lane_copy_limit;
 
 Where where_for(int64_t size, int threads) {
@@ -61,24 +61,26 @@ int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& bud
                     const Counting& c) {
     if (scratch.size() < static_cast<size_t>(wanted)) scratch.resize(static_cast<size_t>(wanted));
     const int64_t own = own_copy_entries(c);
-    for (int i = 0; i < wanted; ++i) {
-        ThreadScratch& s = scratch[static_cast<size_t>(i)];
-        const bool needs_lane_copies = uses_lane_copies(c) && s.lane_copies.size() == 0;
+    const bool lane_copies = uses_lane_copies(c);
+    const auto within_budget = [&](int thread) {
+        ThreadScratch& s = scratch[static_cast<size_t>(thread)];
+        const bool needs_lane_copies = lane_copies && s.lane_copies.size() == 0;
         const bool needs_own = own > 0 && s.own_counts.size() < static_cast<size_t>(own);
         const uint64_t bytes = (needs_lane_copies ? lane_copies_size * 4 : 0) +
                                (needs_own ? static_cast<uint64_t>(own) * 4 : 0);
-        if (!core::memory_within_reach(budget, bytes)) {
-            if (i > 0) return i;
-            if (needs_lane_copies)
-                s.lane_copies = core::allocate_run_array_beyond_budget<int32_t>(lane_copies_size);
-            return 1;
-        }
+        if (!core::memory_within_reach(budget, bytes)) return false;
         if (needs_lane_copies)
             s.lane_copies = core::allocate_run_array<int32_t>(budget, lane_copies_size);
         if (needs_own)
             s.own_counts = core::allocate_run_array<int32_t>(budget, static_cast<uint64_t>(own));
-    }
-    return wanted;
+        return true;
+    };
+    const auto beyond_budget = [&] {
+        ThreadScratch& s = scratch[0];
+        if (lane_copies && s.lane_copies.size() == 0)
+            s.lane_copies = core::allocate_run_array_beyond_budget<int32_t>(lane_copies_size);
+    };
+    return threads_with_scratch(wanted, within_budget, beyond_budget);
 }
 
 LaneTally tally_for(const Counting& c, const RunCounts& t, ThreadScratch& scratch) {

@@ -39,10 +39,10 @@ struct RunCounts {
 // The plan for `dice` dice on the run's tables and `threads` threads.
 Counting counting_for(const RunCounts& t, int32_t dice, int threads);
 // The scratch of threads 0 .. wanted - 1, allocated where missing; returns how many threads
-// have what they need. A thread whose scratch the budget cannot hold is a thread less. Thread 0
-// always runs: where even its lane copies do not fit (64 KiB), it takes them beyond the budget,
-// as the tables of any run that fits have always had them, and counts without copies of its
-// own.
+// have what they need, as the thread plan counts them (threads_with_scratch,
+// threads/thread_plan.h). Where even thread 0's lane copies do not fit (64 KiB), it takes them
+// beyond the budget, as the tables of any run that fits have always had them, and counts
+// without copies of its own.
 int prepare_scratch(std::vector<ThreadScratch>& scratch, core::MemoryBudget& budget, int wanted,
                     const Counting& c);
 // The tables one thread counts into.

@@ -8,6 +8,7 @@
 #include "random/jump_ahead.h"
 #include "statistical/pieces.h"
 #include "statistical/throw_extremes.h"
+#include "threads/thread_plan.h"
 
 #include <atomic>
 #include <vector>
@@ -40,7 +41,7 @@ void dice_across_threads(const ThrowJob& job, const RunCounts& t, int count, Run
     const int32_t dice = job.dice;
     const int64_t throws = job.throws;
     count = threads.workers.reserve(count);
-    const int64_t pieces = pieces_for(threads.plan.reals_per_thread, dice, 1, count);
+    const int64_t pieces = pieces_for(threads.plan, dice, 1, count);
     std::vector<Extremes> parts(static_cast<size_t>(pieces));
     RandomSource source = job.start;
     for (int64_t i = 0; i < throws; ++i) {

@@ -10,11 +10,8 @@ namespace tumbril::engine {
 
 // The work is cut into more pieces than threads, and each thread takes the next piece when it
 // is done with one: a processor that the system gives less time to then holds up no one. A
-// piece's counts are the same whichever thread counts them.
-//
-// Pieces of `units` throws (or dice) of `reals_per_unit` reals each for `threads` threads, a
-// few for each thread, each at least a 32nd of a thread's least work, `reals_per_thread`.
-int64_t pieces_for(int64_t reals_per_thread, int64_t units, int64_t reals_per_unit, int threads);
+// piece's counts are the same whichever thread counts them. How many pieces the work is cut
+// into is the thread plan's (pieces_for, threads/thread_plan.h).
 
 // One piece: its number and its bounds [first, last) among the units.
 struct Piece {

@@ -13,9 +13,9 @@
 namespace tumbril::engine {
 
 // The job's throws through the lanes, on as many of the run's threads as the plan says the
-// work pays for, counted into `t`; returns the random source as after that many random_throw
-// calls from the job's start, whatever the number of threads. An interrupt cuts it short; the
-// caller then reports.
+// work pays for and cut as it says, counted into `t`; returns the random source as after that many
+// random_throw calls from the job's start, whatever the number of threads. An interrupt cuts it
+// short; the caller then reports.
 RandomSource random_trials_bulk(const ThrowJob& job, const RunCounts& t, RunThreads& threads);
 
 }  // namespace tumbril::engine

@@ -14,7 +14,7 @@
 #include "statistical/counting_plan.h"
 #include "statistical/pieces.h"
 #include "statistical/throw_extremes.h"
-#include "threads/thread_work.h"
+#include "threads/thread_plan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +26,7 @@ namespace {
 
 // Dice per lane and chunk: a chunk is the work between looks at the interrupt flag
 // (lane_steps_between_looks); the jumps to the lanes' starts then cost well under 1%. Throws
-// into tables beyond the caches (entries_within_caches, thread_work.h) wait for memory at every
+// into tables beyond the caches (entries_within_caches, thread_plan.h) wait for memory at every
 // count, and take chunks of their own cadence.
 
 struct RangeWork {
@@ -118,7 +118,7 @@ void throws_across_threads(const ThrowJob& job, const RunCounts& t, int count,
                    dice,
                    job.faces,
                    count,
-                   pieces_for(threads.plan.reals_per_thread, job.throws, dice, count),
+                   pieces_for(threads.plan, job.throws, dice, count),
                    {0},
                    tallies.data()};
     threads.workers.run(count, [&work](int thread) { throw_share(work, thread); });

@@ -5,7 +5,7 @@
 
 #include "core/run_arrays.h"
 #include "core/workers.h"
-#include "threads/thread_work.h"
+#include "threads/thread_plan.h"
 
 #include <vector>
 

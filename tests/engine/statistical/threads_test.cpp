@@ -12,10 +12,12 @@
 #include "tables/highest_die_counts.h"
 
 #include "core/interrupts.h"
+#include "core/job_stack.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace tumbril::core;
@@ -170,12 +172,20 @@ TEST(Threads, AutomaticModeIsTheSameOnEveryNumberOfThreads) {
 
 // Memory that cannot hold a thread's stack or copies means fewer threads, never a failure:
 // with nothing left in the budget one thread counts; with room for three threads' copies but
-// no stack, the jobs of threads that could not start run on the calling thread.
+// no stack, the jobs of threads that could not start run on the calling thread; with room for
+// three stacks and two threads' copies, the threads started beyond those two count nothing.
 TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
     const Shape shape{"two dice", 2, 6, 100003};
     const RandomSource start = seeded(5, 6);
     const RunOutcome expected = literal_run(shape, start);
-    for (uint64_t room : {uint64_t{0}, uint64_t{3 * 32 * 1024}}) {
+    constexpr uint64_t lane_copies_bytes = 2 * most_lanes * lane_copy_limit * sizeof(int32_t);
+    struct Case {
+        uint64_t room;
+        size_t counting;  // the threads whose copies were had
+    };
+    for (const Case c : {Case{0, 1}, Case{3 * 32 * 1024, 1},
+                         Case{3 * job_stack_bytes + 2 * lane_copies_bytes + 1024, 2}}) {
+        const uint64_t room = c.room;
         EngineFixture e(Mode::statistical, shape.dice, shape.faces, start, 16);
         e.thread_plan().reals_per_thread = 1;
         e.budget.allowance = e.budget.allocated + room;
@@ -184,6 +194,10 @@ TEST(Threads, WhatTheBudgetCannotHoldIsAThreadLess) {
         EXPECT_EQ(e.sum_counts(), expected.sums) << room;
         EXPECT_EQ(e.random.s1, expected.random.s1) << room;
         EXPECT_LE(e.budget.allocated, *e.budget.allowance + 32 * 1024) << room;
+        const auto with_copies =
+            std::count_if(e.threads().scratch.begin(), e.threads().scratch.end(),
+                          [](const ThreadScratch& s) { return s.lane_copies.size() > 0; });
+        EXPECT_EQ(static_cast<size_t>(with_copies), c.counting) << room;
     }
 }
 

@@ -1,8 +1,11 @@
-// How much work pays for a thread of its own, and how the work is cut among the threads: every
-// tuning of the split in one place, each with what was measured for it. None changes a result,
-// only the speed.
-#ifndef TUMBRIL_ENGINE_THREAD_WORK_H
-#define TUMBRIL_ENGINE_THREAD_WORK_H
+// The one planner of a run's threads: how much work pays for a thread of its own, how each kind
+// of work is cut among the threads, and what a thread whose scratch the budget cannot hold
+// costs. Every tuning of the split stands here, each with what was measured for it. The run's
+// entry makes the plan once (plan_threads); the throws, the split of each throw's dice, the
+// pass and the threads' scratch take their decisions here. None changes a result, only the
+// speed.
+#ifndef TUMBRIL_ENGINE_THREAD_PLAN_H
+#define TUMBRIL_ENGINE_THREAD_PLAN_H
 
 #include "engine/settings.h"
 
@@ -57,16 +60,45 @@ struct ThreadPlan {
     int64_t table_entries_per_thread = default_table_entries_per_thread;
 };
 
-// Threads worth using for throws of `reals` reals, and for a pass over `entries` entries.
-int threads_for_reals(const ThreadPlan& plan, int64_t reals);
-int threads_for_entries(const ThreadPlan& plan, int64_t entries);
+// The plan of a run of these settings, made once by the run's entry: as many threads as the
+// processors the process may use, where some batch of the run has work for a second one (only
+// then are the processors asked), and one otherwise.
+ThreadPlan plan_threads(const RunSettings& settings);
 
-// Whether a statistical run of these settings has work for a second thread in any batch: only
-// then is it worth asking how many processors there are.
-bool worth_more_threads(const RunSettings& settings);
-// The plan of a run of these settings: as many threads as the processors the process may use,
-// where the work has any for a second one.
-ThreadPlan thread_plan_for(const RunSettings& settings);
+// How a batch of throws is cut among threads: a share of the throws each, or a share of every
+// throw's dice each (few throws of many dice).
+enum class ThrowsCut { across_throws, across_dice };
+struct ThrowsSplit {
+    ThrowsCut cut;
+    int threads;
+};
+// The split of `throws` throws of `dice` dice (one die or more).
+ThrowsSplit split_throws(const ThreadPlan& plan, int64_t throws, int32_t dice);
+
+// The threads of the pass over the probability tables, of `entries` entries in all.
+int pass_threads(const ThreadPlan& plan, int64_t entries);
+
+// The pieces of `units` throws (or dice) of `reals_per_unit` reals each for `threads` threads
+// (statistical/pieces.h): a few for each thread, each at least a 32nd of a thread's least work.
+int64_t pieces_for(const ThreadPlan& plan, int64_t units, int64_t reals_per_unit, int threads);
+
+// How many of the `wanted` threads of a batch count its throws, where thread i counts only
+// with its scratch: `scratch_within_budget(i)` takes what thread i's scratch lacks out of the
+// budget and says whether it could. The first thread whose scratch cannot be had is a thread
+// less, and so are those after it, never a failure; the first thread counts whatever the
+// budget says, with what it cannot count without taken beyond it
+// (`least_scratch_beyond_budget()`).
+template <typename WithinBudget, typename BeyondBudget>
+int threads_with_scratch(int wanted, WithinBudget scratch_within_budget,
+                         BeyondBudget least_scratch_beyond_budget) {
+    for (int thread = 0; thread < wanted; ++thread) {
+        if (scratch_within_budget(thread)) continue;
+        if (thread > 0) return thread;
+        least_scratch_beyond_budget();
+        return 1;
+    }
+    return wanted;
+}
 
 }  // namespace tumbril::engine
 
