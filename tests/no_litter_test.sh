@@ -60,11 +60,15 @@ check "nothing left: the check passes" 0 "" "$checkout" \
 # or names it on its command line, is (no grace: reported at once).
 check "a process that ends soon after the command" 0 "" "$checkout" \
   sh -c '(cd "$TMPDIR" && exec sleep 0.5) &'
+# Each command waits until its process is in place (in TMPDIR, or named so), which a loaded
+# machine may take a while to get to.
 grace=0
 check "a process left in TMPDIR" 1 "process [0-9]* (in " "$checkout" \
-  sh -c '(cd "$TMPDIR" && exec sleep 30) &'
+  sh -c '(cd "$TMPDIR" && exec sleep 30) &
+    until [ "$(readlink /proc/$!/cwd)" = "$TMPDIR" ]; do sleep 0.01; done'
 check "a process that names TMPDIR" 1 "process [0-9]*: tail -f" "$checkout" \
-  sh -c '(exec tail -f /dev/null "$TMPDIR/none" >/dev/null 2>&1) &'
+  sh -c '(exec tail -f /dev/null "$TMPDIR/none" >/dev/null 2>&1) &
+    until grep -q -a -F "$TMPDIR" /proc/$!/cmdline 2>/dev/null; do sleep 0.01; done'
 grace=5
 # The sources themselves, wherever they are.
 check "from the sources" 0 "" "$source_dir" sh -c 'test -r CMakePresets.json'
