@@ -6,8 +6,8 @@
 // throw's pages were written before it), where one that wrote every entry, zeros included,
 // added 976 and took two to three times as long (1.0 ms against 2.1 and 3.4 ms, medians of 3).
 #include "core/run_arrays.h"
-#include "highest_die_counts.h"
-#include "highest_die_counts_seam.h"
+#include "tables/highest_die_counts.h"
+#include "tables/highest_die_counts_seam.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 // Echo bytes per second of systematic mode: one formatted write per field against blocks
 // edited in place. Both write to /dev/null, so only making the bytes is timed.
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "report/render_result_row.h"
 #include "report/result_row.h"
+#include "report/result_row_seam.h"
 #include "report/results_files.h"
-#include "throw_extremes.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ struct NullConsoleEngine : EngineFixture {
                         open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
     // Repeated passes would otherwise carry the 32-bit counts past their limit.
     void clear_counts() {
-        std::ranges::fill(tallies().at_least_counts.span(), 0);
+        std::ranges::fill(tallies().highest_die_counts.span(), 0);
         std::ranges::fill(tallies().sum_counts.span(), 0);
     }
 };
@@ -42,7 +42,7 @@ void literal_echo(benchmark::State& state) {
     NullConsoleEngine e;
     for (auto _ : state) {
         e.clear_counts();
-        e.run.trials_plain({1, combinations});
+        e.plain_batch({1, combinations});
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);
@@ -53,10 +53,8 @@ void block_echo(benchmark::State& state) {
     for (auto _ : state) {
         e.clear_counts();
         Tallies& t = e.tallies();
-        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-        highest = all_combinations(std::move(highest), t.sum_counts.span(), e.dice(), echo_faces,
-                                   e.console.out);
-        t.at_least_counts = std::move(highest).to_at_least();
+        all_combinations(t.highest_die_counts, t.sum_counts.span(), e.dice(), echo_faces,
+                         e.console.out);
     }
     e.console.out.flush();
     state.SetBytesProcessed(state.iterations() * bytes_per_pass);

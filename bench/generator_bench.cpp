@@ -1,13 +1,13 @@
 // The generator alone, per face: single step against the lanes.
-#include "all_combinations.h"
-#include "engine/combinations.h"
-#include "engine/jump_ahead.h"
 #include "engine/lane_path.h"
-#include "highest_die_counts.h"
-#include "lanes/face_stream.h"
+#include "lanes/faces_seam.h"
 #include "lanes/lanes.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "random/jump_ahead.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
+#include "systematic/all_combinations.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Handing a job to the run's waiting threads and waiting for every one to answer: the cost
-// that decides how much work pays for a thread (engine/thread_work.h, hand_out_reals). The
+// that decides how much work pays for a thread (threads/thread_plan.h, hand_out_reals). The
 // threads are started once, before the timing; with `gap` microseconds of the calling thread's
 // own work between hand-outs, as between the batches of automatic mode, the threads have gone
 // to sleep by the next one and must be woken.

@@ -1,10 +1,7 @@
 // Throws per second of statistical mode: the literal loop against the lanes, per shape.
-#include "all_combinations.h"
-#include "engine/combinations.h"
 #include "engine_fixture.h"
-#include "highest_die_counts.h"
-#include "random_trials.h"
-#include "throw_extremes.h"
+#include "statistical/random_trials.h"
+#include "statistical/throw_extremes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +17,7 @@ namespace {
 constexpr int32_t throws_per_pass = 1 << 16;
 
 void clear_counts(EngineFixture& e) {  // keeps the 32-bit counts far from their limit
-    std::ranges::fill(e.tallies().at_least_counts.span(), 0);
+    std::ranges::fill(e.tallies().highest_die_counts.span(), 0);
     std::ranges::fill(e.tallies().sum_counts.span(), 0);
 }
 
@@ -29,7 +26,7 @@ void literal_loop(benchmark::State& state) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        e.run.trials_plain({1, throws_per_pass});
+        e.plain_batch({1, throws_per_pass});
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }
@@ -40,10 +37,7 @@ void lanes(benchmark::State& state, const LanePath& lane_path) {
                     static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         clear_counts(e);
-        Tallies& t = e.tallies();
-        auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-        e.run.random_trials(highest, throws_per_pass, lane_path);
-        t.at_least_counts = std::move(highest).to_at_least();
+        e.random_batch(throws_per_pass, lane_path);
     }
     state.SetItemsProcessed(state.iterations() * throws_per_pass);
 }

@@ -1,7 +1,7 @@
 // The engine's statistical fast paths against its literal loop. The bytes pick the dice, the
-// faces, one or two runs of the trial loop of a few throws each, a seed, a thread count of 1
+// faces, one or two batches of a few throws each, a seed, a thread count of 1
 // to 8 with a per-thread threshold low enough that every one of them starts, and sometimes a
-// memory budget that cannot hold every thread. Each run of the loop goes through the engine's
+// memory budget that cannot hold every thread. Each batch goes through the engine's
 // own loop on every lane path this processor has (each an engine made for it), across the
 // threads, and must leave the same counts and the same random state as the literal loop on
 // one thread. The thresholds that keep small runs on
@@ -55,7 +55,7 @@ struct ByteReader {
 struct Case {
     int threads;
     int32_t dice, faces;
-    int64_t throws[2];  // of each run of the loop; a second run of 0 throws is none
+    int64_t throws[2];  // of each batch; a second batch of 0 throws is none
     uint32_t seed_first, seed_second;
     int64_t reals_per_thread;
     std::optional<uint64_t> room;  // what the budget has left for the threads; none: no limit
@@ -98,7 +98,7 @@ std::string describe(const Case& c) {
     return text;
 }
 
-// What a run of the loop leaves that the next one and the results files read.
+// What a batch leaves that the next one and the results files read.
 struct Outcome {
     std::vector<int32_t> at_least, sums;
     int32_t s1, s2;
@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RandomSource start;
     seed(start, c.seed_first, c.seed_second);
 
-    // The runs of the loop, numbering the throws on as automatic mode's batches do.
-    std::vector<TrialWindow> windows;
-    TrialWindow window{1, 0};
+    // The batches, numbering the throws on as automatic mode's batches do.
+    std::vector<Batch> windows;
+    Batch window{1, 0};
     for (int64_t throws : c.throws) {
         window = {window.last + 1, static_cast<int32_t>(window.last + throws)};
         windows.push_back(window);
@@ -127,18 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The literal loop on one thread, run after run.
     EngineFixture plain(Mode::statistical, c.dice, c.faces, start);
     std::vector<Outcome> expected;
-    for (TrialWindow w : windows) {
-        plain.run.trials_plain(w);
+    for (Batch w : windows) {
+        plain.plain_batch(w);
         expected.push_back(outcome_of(plain));
     }
 
     for (const LanePath* lane_path : available_paths()) {
         EngineFixture fast(Mode::statistical, c.dice, c.faces, start, c.threads, false, -1,
                            *lane_path);
-        fast.run.threads().plan.reals_per_thread = c.reals_per_thread;
+        fast.thread_plan().reals_per_thread = c.reals_per_thread;
         if (c.room) fast.budget.allowance = fast.budget.allocated + *c.room;
         for (size_t run = 0; run < windows.size(); ++run) {
-            fast.run.trials(windows[run]);
+            fast.batch(windows[run]);
             if (outcome_of(fast) == expected[run]) continue;
             std::fprintf(stderr,
                          "engine_fuzz: run %zu on the %s lanes differs from the literal "

@@ -1,17 +1,27 @@
 # Fails when an #include in the program's sources runs against the order of the layers:
 # core, text, engine, report, driver, then main.cpp. A file may include its own layer's
-# headers and those of the layers below; a bare name only from its own folder (an internal
-# header); never a path with "..", which would reach past the include folders.
-# The engine's lanes component (engine/lanes/) is a layer within the engine: its files may
-# include the layers below, their own folder's headers and, of the engine's, only the random
-# source and jump-ahead beneath them and the component's own face to the layers above
-# (engine/lane_path.h); the rest of the engine reaches the component through lanes/lanes.h
-# alone, and no other layer reaches it at all.
+# headers and the public headers of the layers below (src/<layer>/include/<layer>/, or made
+# by the build from a template beside the layer's sources); a bare
+# name only from its own folder (an internal header); never a path with "..", which would
+# reach past the include folders.
+# The engine is made of parts, a folder each (src/engine/README.md): a part's file may include
+# its own part's headers, the headers of the parts it uses (below), as "part/header.h", and
+# the engine's public headers; the lanes reach no public header but engine/lane_path.h, and
+# the other parts reach the lanes through lanes/lanes.h alone. No other layer reaches a part.
 # Usage: cmake -DSOURCE_DIR=<src> -P layer_order.cmake
+cmake_minimum_required(VERSION 3.25)
 set(layers core text engine report driver)
-set(lanes_folder engine/lanes)
-set(beneath_lanes engine/random_source.h engine/jump_ahead.h engine/lane_path.h)
+set(parts random lanes tables threads systematic statistical automatic run)
+set(uses_random "")
+set(uses_lanes random)
+set(uses_tables "")
+set(uses_threads "")
+set(uses_systematic tables)
+set(uses_statistical random lanes tables threads)
+set(uses_automatic lanes tables threads)
+set(uses_run random lanes tables threads systematic statistical automatic)
 set(lanes_header lanes/lanes.h)
+set(lanes_public engine/lane_path.h)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(faults "")
 foreach(source ${sources})
@@ -21,7 +31,14 @@ foreach(source ${sources})
     list(LENGTH layers own)  # main.cpp stands above every layer
   endif()
   get_filename_component(folder ${SOURCE_DIR}/${source} DIRECTORY)
-  string(FIND ${source} "${lanes_folder}/" in_lanes)
+  # The engine part of the file, if any.
+  set(part "")
+  if(source MATCHES "^engine/([^/]+)/")
+    list(FIND parts ${CMAKE_MATCH_1} is_part)
+    if(NOT is_part EQUAL -1)
+      set(part ${CMAKE_MATCH_1})
+    endif()
+  endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${includes})
     if(NOT line MATCHES "[\"<]([^\">]+)[\">]")
@@ -39,29 +56,35 @@ foreach(source ${sources})
       endif()
       continue()
     endif()
-    string(REGEX MATCH "^[^/]+" layer ${target})
-    if(layer STREQUAL "lanes")
-      if(NOT top STREQUAL "engine" OR in_lanes EQUAL 0)
-        list(APPEND faults "${source}: ${line} (the lanes are the engine's own)")
-      elseif(NOT target STREQUAL lanes_header)
+    string(REGEX MATCH "^[^/]+" first ${target})
+    get_filename_component(target_name ${target} NAME)  # a generated one has a template .in
+    list(FIND parts ${first} target_part)
+    if(NOT target_part EQUAL -1)
+      # A header of an engine part.
+      if(part STREQUAL "")
+        list(APPEND faults "${source}: ${line} (the engine's parts are the engine's own)")
+      elseif(NOT first STREQUAL part AND NOT first IN_LIST uses_${part})
+        list(APPEND faults "${source}: ${line} (${part} does not use ${first})")
+      elseif(first STREQUAL "lanes" AND NOT part STREQUAL "lanes" AND
+             NOT target STREQUAL lanes_header)
         list(APPEND faults "${source}: ${line} (the engine reaches the lanes through ${lanes_header})")
+      elseif(NOT EXISTS ${SOURCE_DIR}/engine/${target})
+        list(APPEND faults "${source}: ${line} (no such header in the part)")
       endif()
       continue()
     endif()
-    if(in_lanes EQUAL 0 AND layer STREQUAL "engine")
-      list(FIND beneath_lanes ${target} beneath)
-      if(beneath EQUAL -1)
-        list(APPEND faults "${source}: ${line} (${target} is above the lanes)")
-      endif()
-      continue()
-    endif()
-    list(FIND layers ${layer} index)
+    list(FIND layers ${first} index)
     if(index EQUAL -1)
       if(line MATCHES "\"")
         list(APPEND faults "${source}: ${line} (not a layer's header)")
       endif()
     elseif(index GREATER own)
-      list(APPEND faults "${source}: ${line} (${layer} is above ${top})")
+      list(APPEND faults "${source}: ${line} (${first} is above ${top})")
+    elseif(NOT EXISTS ${SOURCE_DIR}/${first}/include/${target} AND
+           NOT EXISTS ${SOURCE_DIR}/${first}/${target_name}.in)
+      list(APPEND faults "${source}: ${line} (not a public header of ${first})")
+    elseif(part STREQUAL "lanes" AND first STREQUAL "engine" AND NOT target STREQUAL lanes_public)
+      list(APPEND faults "${source}: ${line} (the lanes reach only ${lanes_public} of the engine's public headers)")
     endif()
   endforeach()
 endforeach()

@@ -81,14 +81,6 @@ Destination Destination::results_file(int fd, int unit, std::string name) {
     return Destination(fd, unit, std::move(name), true, false);
 }
 
-Destination Destination::over(int fd, int unit, std::string name, bool interactive) {
-    return Destination(fd, unit, std::move(name), false, interactive);
-}
-
-Destination Destination::in_memory(bool interactive) {
-    return over(memfd_create("captured", MFD_CLOEXEC), 99, "captured", interactive);
-}
-
 Destination::~Destination() { unregister_open_destination(*this); }
 
 void Destination::close() {

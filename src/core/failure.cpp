@@ -5,7 +5,7 @@
 #include "core/line_end.h"
 #include "core/open_destinations.h"
 #include "core/program.h"
-#include "core/progress_line.h"
+#include "core/share_line.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -107,12 +107,12 @@ std::string failure_report_text(Failure failure, int unit, std::string_view file
     return text;
 }
 
-// Erases the progress line, flushes every open destination, writes the report (if any) to
+// Erases the share line, flushes every open destination, writes the report (if any) to
 // standard error in one piece and closes the open files, all within one deadline: a reader
 // that stalls one stream, or both on one pipe, holds up the end no longer than 50 ms in all.
 void leave_whole_lines(std::string_view report) {
     const QuietDeadline deadline = quiet_deadline_from_now();
-    end_progress_line(deadline);  // what follows starts at the start of a line
+    end_share_line(deadline);  // what follows starts at the start of a line
     flush_open_destinations_quietly(deadline);
     if (!report.empty()) write_quietly(2, report.data(), report.size(), deadline);
     close_open_files();

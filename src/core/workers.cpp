@@ -2,34 +2,14 @@
 // had costs a worker, never the run, and then kept waiting on one counter of jobs handed out.
 #include "core/workers.h"
 
+#include "core/program_fault.h"
+#include "core/spin_then_wait.h"
+
 #include <algorithm>
 #include <optional>
 #include <pthread.h>
 
 namespace tumbril::core {
-
-namespace {
-
-// Waits this many looks at a counter before sleeping on it: a few microseconds, about what a
-// wake-up costs. Tried: staying awake for 200 microseconds, the time between two passes of
-// automatic mode, took the processors from the run's own main thread on a busy machine and
-// made automatic 1d200000 slower, not faster.
-constexpr int spins_before_sleeping = 4096;
-
-template <typename T, typename Done>
-void wait_until(const std::atomic<T>& value, Done done) {
-    for (int i = 0; i < spins_before_sleeping; ++i) {
-        const T seen = value.load(std::memory_order_acquire);
-        if (done(seen)) return;
-    }
-    for (;;) {
-        const T seen = value.load(std::memory_order_acquire);
-        if (done(seen)) return;
-        value.wait(seen, std::memory_order_acquire);
-    }
-}
-
-}  // namespace
 
 // What the calling thread hands out: the job, how many run it, and a generation that moves on
 // with every hand-out (and once more to stop).
@@ -66,7 +46,7 @@ void* Workers::thread_main(void* argument) {
     Shared& shared = *self.shared;
     uint32_t seen = self.generation_at_start;
     for (;;) {
-        wait_until(shared.generation, [&](uint32_t now) { return now != seen; });
+        spin_then_wait(shared.generation, [&](uint32_t now) { return now != seen; });
         seen = shared.generation.load(std::memory_order_acquire);
         if (shared.stopping) return nullptr;
         // Every thread answers every hand-out, so that none still reads it when the next
@@ -116,7 +96,12 @@ void Workers::run_erased(int count, ErasedJob job) {
     }
     stack_.run([](void* body) { (*static_cast<decltype(on_caller)*>(body))(); },
                const_cast<void*>(static_cast<const void*>(&on_caller)), budget_);
-    if (handed_out) wait_until(shared_->running, [](int running) { return running == 0; });
+    if (handed_out) spin_then_wait(shared_->running, [](int running) { return running == 0; });
+}
+
+void Workers::require_threads_for(int count) const {
+    if (count > static_cast<int>(threads_.size()) + 1)
+        program_fault("more jobs to run at once than the workers have threads");
 }
 
 }  // namespace tumbril::core

@@ -5,7 +5,6 @@
 #include "core/interrupts.h"
 #include "core/line_end.h"
 #include "core/line_input.h"
-#include "core/processors.h"
 #include "core/program.h"
 #include "core/run_arrays.h"
 #include "driver/console.h"
@@ -13,7 +12,6 @@
 #include "driver/options.h"
 #include "engine/engine.h"
 #include "engine/lane_path.h"
-#include "engine/thread_work.h"
 #include "report/results_files.h"
 
 #include <cerrno>
@@ -84,8 +82,7 @@ int run_program(int argument_count, char** arguments, engine::LanePaths lane_pat
     const engine::RunSettings settings = run_dialogue(console);
     report::ResultsFiles files;
     // The engine's arrays come after the files, so that both headers remain after 179 or 41.
-    const int threads = engine::worth_more_threads(settings) ? core::usable_processors() : 1;
-    engine::Engine trial_engine(settings, budget, console.output, threads, lane_path);
+    engine::Engine trial_engine(settings, budget, console.output, lane_path);
     files.write(settings, trial_engine.run());
 
     console.output.close();

@@ -1,5 +1,5 @@
 // The data row of the results files, formatted straight into a byte buffer: the bytes of the
-// row layout (render_result_row.h) without a value list or a string.
+// row layout (result_row_seam.h) without a value list or a string.
 #include "report/result_row.h"
 
 #include "text/fields.h"

@@ -1,7 +1,8 @@
 // The run's threads: each thread's stack comes out of the memory budget, a job whose thread
 // the budget cannot hold runs on the calling thread, and the stacks go back to the budget once
 // the threads have ended, so that the next threads may have them again. Started once and
-// kept: every job of a hand-out runs once, all at once, on the same threads every time.
+// kept: every job of a hand-out runs once, all at once, on the same threads every time; jobs
+// that must run at once never outnumber the threads.
 #include "core/workers.h"
 #include "core/job_stack.h"
 
@@ -123,6 +124,31 @@ TEST(Workers, TheJobsOfAHandOutRunAtOnce) {
         }
     });
     EXPECT_EQ(arrived.load(), count);
+}
+
+// Jobs that wait for each other run at once on the threads reserved; more of them than the
+// threads could not all run at once, and the first would wait for good: a fault of the
+// program, which ends with a message, in a release build as in a debug one. Here the budget
+// holds one stack, so four jobs asked for get two threads.
+TEST(WorkersDeathTest, JobsAtOnceBeyondTheThreadsReservedEndWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MemoryBudget budget{3 * job_stack_bytes / 2, 0};
+    Workers workers(budget);
+    ASSERT_EQ(workers.reserve(4), 2);
+    std::atomic<int> arrived{0};
+    workers.run_at_once(2, [&](int) {
+        arrived.fetch_add(1);
+        while (arrived.load() < 2) {
+        }
+    });
+    EXPECT_EQ(arrived.load(), 2);
+    // Under user-mode emulation the emulator adds a line of its own on the abort.
+    EXPECT_DEATH(workers.run_at_once(3, [](int) {}),
+                 "^tumbrilcoxast: more jobs to run at once than the workers have threads\n"
+                 "(qemu: [^\n]*\n)?$");
+    std::vector<int> ran(3, 0);
+    workers.run(3, [&](int i) { ++ran[static_cast<size_t>(i)]; });
+    EXPECT_EQ(ran, (std::vector<int>{1, 1, 1})) << "jobs that need not run at once still run";
 }
 
 // Threads start only once there is work for them, and their stacks stay taken while they

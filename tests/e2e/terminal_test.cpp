@@ -1,10 +1,10 @@
 // A session in a real terminal (tmux): the answers are typed, the screen is read back. Pins
 // what a pipe cannot show: that each prompt is on the screen before the program waits for the
 // answer, that the typed answers and the echo lines sit where they belong, that the interrupt
-// key at a prompt ends the program with its report, and that a long run shows its progress
+// key at a prompt ends the program with its report, and that a long run shows its share
 // line and erases it again, at its end or before the report, on a wide screen and a narrow
 // one, and on one narrowed under the line; and that a pipe gets no byte of that line. Below,
-// the progress line's own bytes, read raw from a pseudo-terminal of the program's own: when it
+// the share line's own bytes, read raw from a pseudo-terminal of the program's own: when it
 // first shows, how often it is rewritten, its share, that it fits the terminal's width, which
 // stream decides, and that automatic mode shows none.
 #include "program_run.h"
@@ -255,14 +255,14 @@ const std::string long_run_input = "0\n5\n" + long_run_throws + "\n2\n6\n";
 // The processor the test's program runs on alone, as a launcher before its path.
 std::string pinned() { return "taskset -c " + std::to_string(one_usable_processor()) + " "; }
 
-// The progress line as the terminal shows it: the percent done, then the time left.
-bool is_progress_line(const std::string& line) {
+// The share line as the terminal shows it: the percent done, then the time left.
+bool is_share_line(const std::string& line) {
     static const std::regex form(
         " *[0-9]{1,3}% dei lanci(, [0-9]+ (s|min [0-9]{2} s|h [0-9]{2} min) alla fine)?");
     return std::regex_match(line, form);
 }
 
-bool holds_progress_text(const std::vector<std::string>& lines) {
+bool holds_share_text(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         if (line.find("dei lanci") != std::string::npos) return true;
     return false;
@@ -285,7 +285,7 @@ bool type_statistical_run(Terminal& terminal, const std::string& throws, const s
 // What the screen holds after the answers of a run that ended with no report: nothing.
 void expect_nothing_below(std::vector<std::string> lines,
                           const std::vector<std::string>& dialogue) {
-    EXPECT_FALSE(holds_progress_text(lines)) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(holds_share_text(lines)) << ::testing::PrintToString(lines);
     ASSERT_GE(lines.size(), dialogue.size());
     // Below the answers only blank rows, then tmux's own note that the pane has ended.
     for (size_t i = dialogue.size(); i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
@@ -294,11 +294,11 @@ void expect_nothing_below(std::vector<std::string> lines,
 }
 
 // What the screen holds after the answers of an interrupted run: the interrupt's report,
-// right below them. The key's echo ^C lands on the progress line and goes with it, or
+// right below them. The key's echo ^C lands on the share line and goes with it, or
 // anywhere around the report (see above).
 void expect_report_below(const std::vector<std::string>& lines,
                          const std::vector<std::string>& dialogue) {
-    EXPECT_FALSE(holds_progress_text(lines)) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(holds_share_text(lines)) << ::testing::PrintToString(lines);
     ASSERT_GE(lines.size(), dialogue.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ssize(dialogue)),
               dialogue);
@@ -322,12 +322,12 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 // would wrap (a phone's, a split pane): there it is cut to fit, and still nothing is left. On
 // a screen of one row the line is at its top left corner, where tmux takes a clear of the rest
 // of the screen for a clear of all of it, moved into its scroll-back.
-class ProgressLineOnScreen : public testing::TestWithParam<ScreenCase> {};
+class ShareLineOnScreen : public testing::TestWithParam<ScreenCase> {};
 
 // The line shows below the last answer once the run has lasted a second, on one row of the
 // screen, and the run's end erases it: the terminal is left as it would be without it. Pinned
 // to one processor, so the run lasts as long wherever the tests run.
-TEST_P(ProgressLineOnScreen, LongRunShowsItBelowTheAnswersAndErasesItAtTheEnd) {
+TEST_P(ShareLineOnScreen, LongRunShowsItBelowTheAnswersAndErasesItAtTheEnd) {
     ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     const int columns = GetParam().columns;
     TempDir dir;
@@ -336,7 +336,7 @@ TEST_P(ProgressLineOnScreen, LongRunShowsItBelowTheAnswersAndErasesItAtTheEnd) {
     ASSERT_TRUE(type_statistical_run(terminal, long_run_throws, "2", dialogue));
     EXPECT_TRUE(terminal.wait_for_screen(
         [&](const std::vector<std::string>& lines) {
-            return lines.size() == dialogue.size() + 1 && is_progress_line(lines.back()) &&
+            return lines.size() == dialogue.size() + 1 && is_share_line(lines.back()) &&
                    std::ssize(lines.back()) < columns;
         },
         60));
@@ -348,7 +348,7 @@ TEST_P(ProgressLineOnScreen, LongRunShowsItBelowTheAnswersAndErasesItAtTheEnd) {
 
 // The interrupt key in the middle of the line: it is erased before the report, which starts
 // at the start of a line, right below the answers.
-TEST_P(ProgressLineOnScreen, InterruptKeyDuringItErasesItBeforeTheReport) {
+TEST_P(ShareLineOnScreen, InterruptKeyDuringItErasesItBeforeTheReport) {
     ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     const int columns = GetParam().columns;
     TempDir dir;
@@ -357,7 +357,7 @@ TEST_P(ProgressLineOnScreen, InterruptKeyDuringItErasesItBeforeTheReport) {
     ASSERT_TRUE(type_statistical_run(terminal, "2147483647", "10", dialogue));
     ASSERT_TRUE(terminal.wait_for_screen(
         [&](const std::vector<std::string>& lines) {
-            return !lines.empty() && is_progress_line(lines.back()) &&
+            return !lines.empty() && is_share_line(lines.back()) &&
                    std::ssize(lines.back()) < columns;
         },
         60));
@@ -366,7 +366,7 @@ TEST_P(ProgressLineOnScreen, InterruptKeyDuringItErasesItBeforeTheReport) {
     expect_report_below(terminal.screen(), dialogue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ProgressLineOnScreen,
+INSTANTIATE_TEST_SUITE_P(Widths, ShareLineOnScreen,
                          testing::Values(ScreenCase{"Wide", 200, 30}, ScreenCase{"Narrow", 24, 30},
                                          ScreenCase{"OneRow", 24, 1}),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -406,7 +406,7 @@ bool line_on_two_rows(const std::vector<std::string>& rows) {
 
 bool line_on_one_row_within(const std::vector<std::string>& rows, int columns) {
     for (size_t i = 0; i < rows.size(); ++i)
-        if (is_progress_line(rows[i]))
+        if (is_share_line(rows[i]))
             return std::ssize(rows[i]) < columns && (i + 1 == rows.size() || rows[i + 1].empty());
     return false;
 }
@@ -425,9 +425,9 @@ void PrintTo(const NarrowingCase& c, std::ostream* os) { *os << c.name; }
 // return of a write of the line, which tmux has taken before it takes the resize asked for
 // after it, until a SIGTERM has been recorded, so that the next thing it writes is the erase;
 // the end by SIGTERM has no report, which would write over what the erase left.
-class ProgressLineNarrowed : public testing::TestWithParam<NarrowingCase> {};
+class ShareLineNarrowed : public testing::TestWithParam<NarrowingCase> {};
 
-TEST_P(ProgressLineNarrowed, LeavesNothingOnTheScreen) {
+TEST_P(ShareLineNarrowed, LeavesNothingOnTheScreen) {
     ASSERT_TRUE(Terminal::available()) << "tmux is not installed (make test installs it)";
     if (GetParam().erase_first && under_emulation())
         GTEST_SKIP() << "the system calls traced would be the emulator's";
@@ -437,7 +437,7 @@ TEST_P(ProgressLineNarrowed, LeavesNothingOnTheScreen) {
     ASSERT_TRUE(type_statistical_run(terminal, "2147483647", "10", dialogue));
     ASSERT_TRUE(terminal.wait_for_screen(
         [&](const std::vector<std::string>& lines) {
-            return !lines.empty() && is_progress_line(lines.back()) &&
+            return !lines.empty() && is_share_line(lines.back()) &&
                    lines.back().find("alla fine") != std::string::npos;
         },
         60));
@@ -481,14 +481,14 @@ TEST_P(ProgressLineNarrowed, LeavesNothingOnTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ProgressLineNarrowed,
+INSTANTIATE_TEST_SUITE_P(Orders, ShareLineNarrowed,
                          testing::Values(NarrowingCase{"NextWriteFirst", false},
                                          NarrowingCase{"EraseFirst", true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Standard error a pipe: the same long run writes not a byte there, nor any more on standard
 // output than the dialogue.
-TEST(Terminal, LongPipedRunWritesNoProgressLine) {
+TEST(Terminal, LongPipedRunWritesNoShareLine) {
     TempDir dir;
     RunOptions options;
     options.one_processor = true;
@@ -499,13 +499,13 @@ TEST(Terminal, LongPipedRunWritesNoProgressLine) {
     EXPECT_EQ(run.out, statistical_dialogue);
 }
 
-// ---- The progress line's bytes, read raw from a terminal of the program's own ----------
+// ---- The share line's bytes, read raw from a terminal of the program's own ----------
 
-// The whole percent a progress line starts with.
+// The whole percent a share line starts with.
 int percent_of(const std::string& text) { return std::atoi(text.c_str()); }
 
-// The terminal's bytes without the progress line's writes and erasures.
-std::string without_progress_writes(const std::string& terminal) {
+// The terminal's bytes without the share line's writes and erasures.
+std::string without_share_writes(const std::string& terminal) {
     static const std::string end = "\x1b[J\r";
     std::string rest;
     size_t at = 0;
@@ -534,7 +534,7 @@ struct StreamsCase {
 
 void PrintTo(const StreamsCase& c, std::ostream* os) { *os << c.name; }
 
-class ProgressLineAtTerminal : public testing::TestWithParam<StreamsCase> {};
+class ShareLineAtTerminal : public testing::TestWithParam<StreamsCase> {};
 
 // The line is standard error's: it shows when that is a terminal, standard output a pipe or not
 // (`tumbrilcoxast < answers | tee log`), and never when only standard output is one. When it
@@ -543,7 +543,7 @@ class ProgressLineAtTerminal : public testing::TestWithParam<StreamsCase> {};
 // the program's clock starts after the child does, and it writes nothing after its end. Each
 // write fits the terminal's width short of its last column: at 80 columns the whole text, at
 // 20 the share alone; a terminal that does not tell its width gets the whole text.
-TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndIsErased) {
+TEST_P(ShareLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndIsErased) {
     const StreamsCase& c = GetParam();
     TempDir dir;
     TerminalRunOptions options;
@@ -557,25 +557,25 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
     ASSERT_FALSE(run.timed_out);
     ASSERT_FALSE(run.cut_off);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(c.output_on_terminal ? without_progress_writes(run.terminal) : run.out,
+    EXPECT_EQ(c.output_on_terminal ? without_share_writes(run.terminal) : run.out,
               statistical_dialogue);
     if (!c.errors_on_terminal) {
         EXPECT_EQ(run.err, "");
     }
     EXPECT_TRUE(file_exists(dir.file("results.txt")));
 
-    const std::vector<std::string> writes = progress_writes(run.terminal);
+    const std::vector<std::string> writes = share_writes(run.terminal);
     if (!c.shows) {
         EXPECT_TRUE(writes.empty()) << ::testing::PrintToString(writes);
         EXPECT_EQ(run.terminal.find("dei lanci"), std::string::npos);
         return;
     }
     ASSERT_FALSE(writes.empty()) << "a run of " << run.ms_to_exit << " ms showed no line";
-    EXPECT_GE(run.ms_to_first_progress, 1000.0);
+    EXPECT_GE(run.ms_to_first_share_line, 1000.0);
     EXPECT_LE(static_cast<double>(writes.size()), (run.ms_to_exit - 1000.0) / 250.0 + 1.0)
         << writes.size() << " lines in a run of " << run.ms_to_exit << " ms";
     for (size_t i = 0; i < writes.size(); ++i) {
-        EXPECT_TRUE(is_progress_line(writes[i])) << writes[i];
+        EXPECT_TRUE(is_share_line(writes[i])) << writes[i];
         if (c.columns != 0) {
             EXPECT_LT(writes[i].size(), c.columns) << writes[i];
         }
@@ -584,13 +584,13 @@ TEST_P(ProgressLineAtTerminal, ShowsAfterASecondFourTimesASecondAtMostRisingAndI
             EXPECT_GE(percent_of(writes[i]), percent_of(writes[i - 1])) << i;
         }
     }
-    ASSERT_GE(run.terminal.size(), progress_erase.size());
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - progress_erase.size()), progress_erase)
+    ASSERT_GE(run.terminal.size(), share_erase.size());
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - share_erase.size()), share_erase)
         << "erased at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, ProgressLineAtTerminal,
+    Streams, ShareLineAtTerminal,
     testing::Values(StreamsCase{"BothAtTheTerminal", true, true, 80, true, true},
                     StreamsCase{"OutputPipedOnANarrowTerminal", false, true, 20, true, false},
                     StreamsCase{"ErrorsPiped", true, false, 80, false, false},
@@ -600,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A terminal narrowed under the line to where not even the percent fits: the next write is
 // the erase, and nothing more of the line is written, not even at the end. The run lasts a
 // second or more after that next write: the erase comes long before the end.
-TEST(ProgressLineAtTerminal, NarrowedToNothingErasesTheLineAndWritesNoMore) {
+TEST(ShareLineAtTerminal, NarrowedToNothingErasesTheLineAndWritesNoMore) {
     TempDir dir;
     TerminalRunOptions options;
     options.directory = dir.path;
@@ -612,19 +612,19 @@ TEST(ProgressLineAtTerminal, NarrowedToNothingErasesTheLineAndWritesNoMore) {
     ASSERT_FALSE(run.timed_out);
     ASSERT_FALSE(run.cut_off);
     ASSERT_EQ(run.exit_status, 0);
-    EXPECT_EQ(without_progress_writes(run.terminal), statistical_dialogue);
-    const size_t erase = run.terminal.find(progress_erase);
+    EXPECT_EQ(without_share_writes(run.terminal), statistical_dialogue);
+    const size_t erase = run.terminal.find(share_erase);
     ASSERT_NE(erase, std::string::npos) << "never erased";
     const std::string before = run.terminal.substr(0, erase);
-    EXPECT_FALSE(progress_writes(before).empty());
-    EXPECT_EQ(run.terminal.substr(erase), progress_erase) << "written after the erase";
+    EXPECT_FALSE(share_writes(before).empty());
+    EXPECT_EQ(run.terminal.substr(erase), share_erase) << "written after the erase";
     EXPECT_LT(run.ms_to_first_erase, run.ms_to_exit - 250.0) << "erased only at the end";
 }
 
 // Automatic mode has its own lines for its batches: a run of seconds at a terminal writes no
-// progress line among them. 4000 dice of 20 faces settle after over a second here on one
+// share line among them. 4000 dice of 20 faces settle after over a second here on one
 // processor in a release build; the slower builds take fewer dice.
-TEST(ProgressLineAtTerminal, AutomaticModeShowsNone) {
+TEST(ShareLineAtTerminal, AutomaticModeShowsNone) {
     const std::string dice = !optimised_build ? "100" : under_emulation() ? "1000" : "4000";
     TempDir dir;
     TerminalRunOptions options;

@@ -75,7 +75,7 @@ struct WholeRun {
 
 void PrintTo(const WholeRun& run, std::ostream* os) { *os << run.name; }
 
-// Every run of the trial loop here has work for a second thread (the engine starts one for
+// Every batch here has work for a second thread (the engine starts one for
 // every 2^21 reals) and ends within seconds under either sanitizer; the comments say which way
 // of counting each takes on more than one thread.
 const WholeRun whole_runs[] = {

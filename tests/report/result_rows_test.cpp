@@ -1,8 +1,8 @@
 // Result rows: the bar length from a probability and its table's smallest one, the row's
 // bytes around the bar, and the direct row formatter against the layout walk, byte for byte
 // on every kind of value.
-#include "report/render_result_row.h"
 #include "report/result_row.h"
+#include "report/result_row_seam.h"
 #include "report/results_files.h"
 
 #include <gtest/gtest.h>

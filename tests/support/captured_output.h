@@ -3,6 +3,7 @@
 #define TUMBRIL_TESTS_CAPTURED_OUTPUT_H
 
 #include "core/destination.h"
+#include "core/destination_seam.h"
 
 #include <string>
 #include <unistd.h>
@@ -22,16 +23,17 @@ inline std::string take_captured(Destination& out) {
     }
     bytes.resize(got);
     if (ftruncate(out.descriptor(), 0) == 0 && lseek(out.descriptor(), 0, SEEK_SET) == 0)
-        out.restart_count();
+        DestinationSeam::restart_count(out);
     return bytes;
 }
 
 struct CapturedOutput {
     Destination out;
     // As a terminal, when `interactive`.
-    explicit CapturedOutput(bool interactive = false) : out(Destination::in_memory(interactive)) {}
+    explicit CapturedOutput(bool interactive = false)
+        : out(DestinationSeam::in_memory(interactive)) {}
     // Over a descriptor of the caller's, which it then owns (the benchmarks' /dev/null).
-    explicit CapturedOutput(int fd) : out(Destination::over(fd, 99, "captured")) {}
+    explicit CapturedOutput(int fd) : out(DestinationSeam::over(fd, 99, "captured")) {}
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
     ~CapturedOutput() { close(out.descriptor()); }

@@ -3,20 +3,21 @@
 #ifndef TUMBRIL_TESTS_ENGINE_FIXTURE_H
 #define TUMBRIL_TESTS_ENGINE_FIXTURE_H
 
+#include "automatic/convergence.h"
 #include "captured_output.h"
 #include "core/run_arrays.h"
-#include "engine/combinations.h"
-#include "engine/convergence.h"
 #include "engine/engine.h"
-#include "engine/jump_ahead.h"
 #include "engine/powers.h"
-#include "engine/run_tables.h"
-#include "engine/tallies.h"
-#include "engine/trial_loop.h"
-#include "highest_die_counts.h"
 #include "lanes/lanes.h"
 #include "lanes/targets.h"
-#include "random_trials.h"
+#include "random/jump_ahead.h"
+#include "run/run.h"
+#include "run/run_seam.h"
+#include "systematic/combinations.h"
+#include "tables/highest_die_counts.h"
+#include "tables/run_tables.h"
+#include "tables/tallies.h"
+#include "tables/tallies_seam.h"
 
 #include <utility>
 #include <vector>
@@ -26,9 +27,8 @@ namespace tumbril::engine {
 struct EngineFixture {
     core::MemoryBudget budget = core::unlimited_memory_budget();
     core::CapturedOutput console;
-    Engine engine;
-    // The engine's own run, through its test seam, and the parts of it the tests read most.
-    TrialRun& run;
+    Run run;
+    // The parts of the run the tests read most, through its seam.
     const RunSettings& settings;
     RunTables& tables;
     RandomSource& random;
@@ -41,12 +41,11 @@ struct EngineFixture {
                   bool automatic = false, int console_fd = -1,
                   const LanePath& lane_path = best_lane_path(lane_paths()))
         : console(console_fd < 0 ? core::CapturedOutput() : core::CapturedOutput(console_fd)),
-          engine(settings_for(mode, dice, faces, automatic), budget, console.out, threads,
-                 lane_path),
-          run(engine.trial_run_for_tests()),
-          settings(run.settings()),
-          tables(run.tables()),
-          random(run.random()) {
+          run(settings_for(mode, dice, faces, automatic), budget, console.out, lane_path,
+              ThreadPlan{.limit = threads}),
+          settings(RunSeam::settings(run)),
+          tables(RunSeam::tables(run)),
+          random(RunSeam::random(run)) {
         random = source;
     }
     EngineFixture(const EngineFixture&) = delete;
@@ -64,10 +63,34 @@ struct EngineFixture {
         return s;
     }
 
+    // One batch through the fast paths, through the literal loop, or statistical mode's fast
+    // path alone on a lane path of the test's choice; the whole run.
+    void batch(Batch b) { RunSeam::batch(run, b); }
+    void plain_batch(Batch b) { RunSeam::plain_batch(run, b); }
+    void random_batch(int64_t throws, const LanePath& lane_path) {
+        RunSeam::random_batch(run, throws, lane_path);
+    }
+    EngineResult run_whole() { return run.run(); }
+    // The run's threads, and their plan, which tests lower so that small batches use them all.
+    RunThreads& threads() { return RunSeam::threads(run); }
+    ThreadPlan& thread_plan() { return RunSeam::threads(run).plan; }
+
     Tallies& tallies() { return tables.tallies; }
     std::span<int32_t> dice() { return tables.dice.faces.span(); }
-    // The tables' contents, for comparisons.
-    std::vector<int32_t> at_least_counts() const { return copy(tables.tallies.at_least_counts); }
+    // The tables' contents, for comparisons: the at-least counts the run formed at its end,
+    // or before it the suffix sums of its counts by highest die.
+    std::vector<int32_t> at_least_counts() const {
+        const core::RunArray<int32_t>& formed = RunSeam::at_least_counts(run);
+        if (formed.size() > 0) return copy(formed);
+        const std::span<const int32_t> highest = tables.tallies.highest_die_counts.counts();
+        std::vector<int32_t> at_least(highest.begin(), highest.end());
+        highest_to_at_least(at_least);
+        return at_least;
+    }
+    std::vector<int32_t> highest_die_counts() const {
+        const std::span<const int32_t> highest = tables.tallies.highest_die_counts.counts();
+        return std::vector<int32_t>(highest.begin(), highest.end());
+    }
     std::vector<int32_t> sum_counts() const { return copy(tables.tallies.sum_counts); }
     std::vector<int32_t> faces() const { return copy(tables.dice.faces); }
     std::vector<double> at_least_probabilities() const {
@@ -92,15 +115,6 @@ inline std::vector<const LanePath*> available_paths() {
     paths.push_back(&avx512_emulated::lane_path);
 #endif
     return paths;
-}
-
-// One statistical run of the loop the way TrialRun::trials makes it, `throws` throws on the given
-// lane path instead of the one the engine picks for itself.
-inline void run_trials_on_path(TrialRun& run, int64_t throws, const LanePath& lane_path) {
-    Tallies& t = run.tables().tallies;
-    auto highest = HighestDieCounts::from_at_least(std::move(t.at_least_counts));
-    run.random_trials(highest, throws, lane_path);
-    t.at_least_counts = std::move(highest).to_at_least();
 }
 
 }  // namespace tumbril::engine

@@ -2,7 +2,7 @@
 #ifndef TUMBRIL_TESTS_RANDOM_STATES_H
 #define TUMBRIL_TESTS_RANDOM_STATES_H
 
-#include "engine/random_source.h"
+#include "random/random_source.h"
 
 namespace tumbril::engine {
 

@@ -1,7 +1,7 @@
 // The lanes' starts along the sequence.
 #include "lanes.h"
 
-#include "engine/jump_ahead.h"
+#include "random/jump_ahead.h"
 
 namespace tumbril::engine {
 

@@ -12,10 +12,10 @@
 #define TUMBRIL_ENGINE_LANES_H
 
 #include "core/interrupt_cadence.h"
+#include "count_table.h"
 #include "engine/lane_path.h"
-#include "engine/random_source.h"
+#include "random/random_source.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,37 +31,8 @@ struct LaneStates {
     alignas(64) int32_t s2[most_lanes];
 };
 
-// A table that counts the throws of the lanes: a throw of lane l with highest die h and sum s
-// adds one at counts[(h - 1) * highest_weight + (s - dice) * sum_weight + l * lane_stride].
-// A lane stride of 0 counts every lane into the same entries. The sum's weight is 0 or 1.
-// A shared table, which other threads count into as well, takes atomic increments.
-struct CountTable {
-    int32_t* counts = nullptr;
-    int32_t highest_weight = 0;
-    int32_t sum_weight = 0;
-    int32_t lane_stride = 0;
-    bool shared = false;
-};
-
-// One more at counts[index], atomic where the table is shared. Relaxed order is enough: the
-// counts are read only after the threads have been joined.
-inline void count_one(const CountTable& table, int64_t index) {
-    if (table.shared)
-        std::atomic_ref<int32_t>(table.counts[index]).fetch_add(1, std::memory_order_relaxed);
-    else
-        ++table.counts[index];
-}
-
-// Every throw is counted in both tables; a second table without counts is left out.
-struct LaneTally {
-    CountTable first;
-    CountTable second;
-};
-
 // The kernels of one path, over its lane_count lanes.
 struct LaneKernels {
-    // Each lane takes `steps` steps; out[l * steps + j] gets the face of lane l's real j + 1.
-    void (*faces)(LaneStates& lanes, int64_t steps, double faces, int32_t* out);
     // Each lane takes `steps` steps (at most 2^16, the lanes' cadence); highest[l] and sum[l]
     // get the largest face and the sum of the faces of lane l.
     void (*extremes)(LaneStates& lanes, int64_t steps, double faces, int32_t* highest,
@@ -71,7 +42,7 @@ struct LaneKernels {
     // when it is up (the lanes and counts are then of no use: the caller stops too).
     void (*throws)(LaneStates& lanes, int64_t throws, int32_t dice, double faces,
                    const LaneTally& tally);
-    // Automatic mode's pass over entries [begin, end) of a table (probability_loop.h):
+    // Automatic mode's pass over entries [begin, end) of a table (shared/probability_loop.h):
     // probabilities[i] = counts[i] / t, one IEEE division each; with `previous`, returns the
     // largest |probabilities[i] - previous[i]|, differences that are not numbers passed over,
     // otherwise (and for no entries) 0. Looks at no interrupt: callers hand it slices.
@@ -95,8 +66,8 @@ struct LanePath {
     // time into its own reals (the portable lanes take some four times as long a real).
     int64_t reals_between_looks;
     // The kernels form each face as floor(u * F) + 1, the same face only where
-    // face_is_floor_plus_one(F); otherwise a run takes the exact path.
-    bool floor_plus_one;
+    // face_is_floor_plus_one(F); a run whose faces are not safe for that takes the exact path.
+    bool forms_faces_as_floor_plus_one;
     // Whether a processor with these words runs the kernels (lane_path_runs_on).
     bool (*runs_on)(const ProcessorWords& words);
     LaneKernels kernels;
@@ -124,7 +95,7 @@ constexpr bool cadence_fits(const LanePath& lane_path) {
 
 // The path a run with these faces takes on `path`: the path itself, or the exact one where
 // the path's faces would not be exact (face_is_floor_plus_one false).
-const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one);
+const LanePath& lane_path_for_faces(const LanePath& lane_path, bool faces_safe_for_floor_plus_one);
 
 // The kernels of the lane path (LaneKernels says what each does).
 inline void lane_extremes(const LanePath& lane_path, LaneStates& lanes, int64_t steps, double faces,

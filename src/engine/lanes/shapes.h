@@ -22,17 +22,15 @@ constexpr int32_t pair_row = 16;
 // How throws of one or two dice into these tables are counted; false for any other shape.
 inline bool small_count_for(const LaneTally& tally, int32_t dice, double faces, SmallCount& how) {
     const CountTable &first = tally.first, &second = tally.second;
-    const bool by_sum = first.highest_weight == 0 && first.sum_weight == 1;
     if (second.counts == nullptr) {
         const bool by_pairs = faces <= pair_row && !first.shared;
         how = dice == 2                ? (by_pairs ? SmallCount::pairs : SmallCount::joint)
               : first.lane_stride == 0 ? SmallCount::face_in_common
                                        : SmallCount::face;
-        return dice == 1 ? by_sum : dice == 2 && first.sum_weight == 1;
+        return dice == 1 ? first.counts_by_sum() : dice == 2 && first.counts_jointly();
     }
     how = SmallCount::split;
-    return dice == 2 && first.highest_weight == 1 && first.sum_weight == 0 &&
-           second.highest_weight == 0 && second.sum_weight == 1;
+    return dice == 2 && first.counts_by_highest_die() && second.counts_by_sum();
 }
 
 // One more at counts[index]; atomic in a table that other threads count into as well. An
@@ -52,10 +50,9 @@ inline void add_pairs(const int32_t* pairs, int lanes, const CountTable& joint, 
     const int32_t per_lane = faces * pair_row;
     for (int lane = 0; lane < lanes; ++lane) {
         const int32_t* rows = pairs + lane * per_lane;
-        int32_t* into = joint.counts + lane * joint.lane_stride;
         for (int32_t a = 0; a < faces; ++a)
             for (int32_t b = 0; b < faces; ++b)
-                into[std::max(a, b) * joint.highest_weight + a + b] += rows[a * pair_row + b];
+                joint.counts[joint.entry(std::max(a, b), a + b, lane)] += rows[a * pair_row + b];
     }
 }
 

@@ -1,5 +1,5 @@
 // The table of the lane paths, and the choice between them. The rows are the targets' own
-// (lane_targets.h); nothing else lists them.
+// (targets.h); nothing else lists them.
 #include "engine/lane_path.h"
 
 #include "lanes.h"
@@ -49,8 +49,10 @@ const LanePath& lane_path_named(LanePaths paths, const char* name) {
 
 const char* lane_path_name(const LanePath& lane_path) { return lane_path.name; }
 
-const LanePath& lane_path_for_faces(const LanePath& lane_path, bool floor_plus_one) {
-    return floor_plus_one || !lane_path.floor_plus_one ? lane_path : portable::lane_path;
+const LanePath& lane_path_for_faces(const LanePath& lane_path, bool faces_safe_for_floor_plus_one) {
+    return faces_safe_for_floor_plus_one || !lane_path.forms_faces_as_floor_plus_one
+               ? lane_path
+               : portable::lane_path;
 }
 
 }  // namespace tumbril::engine

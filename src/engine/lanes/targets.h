@@ -5,8 +5,6 @@
 
 #include "lanes.h"
 
-#include <utility>  // the index sequences of probability_loop.h
-
 namespace tumbril::engine {
 
 namespace portable {

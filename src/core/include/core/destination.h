@@ -27,10 +27,6 @@ public:
     static Destination console();
     // A results file just created on `fd`: a failed write leaves only its complete lines.
     static Destination results_file(int fd, int unit, std::string name);
-    // For the tests: any descriptor (a pipe, /dev/null), or a file in memory that they read
-    // back (unit 99, "captured"), as a terminal or not; closing it closes the descriptor.
-    static Destination over(int fd, int unit, std::string name, bool interactive = false);
-    static Destination in_memory(bool interactive = false);
 
     Destination(const Destination&) = delete;
     Destination& operator=(const Destination&) = delete;
@@ -62,8 +58,6 @@ public:
     uint64_t written() const { return written_; }
     // Bytes waiting in the buffer.
     size_t buffered() const { return used_ - sent_; }
-    // For the tests: the descriptor was emptied, so what went out starts again from zero.
-    void restart_count() { written_ = complete_ = 0; }
 
     // For the failure path. Best effort: writes what it can by the deadline, reports nothing,
     // and keeps only whole lines in a file.
@@ -73,6 +67,7 @@ public:
     void close_quietly();
 
 private:
+    friend struct DestinationSeam;  // the tests' destinations (destination_seam.h)
     Destination(int fd, int unit, std::string name, bool whole_lines, bool interactive);
     void ensure_buffer();
     void mark_written(const char* bytes, size_t count);

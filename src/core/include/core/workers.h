@@ -32,12 +32,21 @@ public:
     int reserve(int wanted);
 
     // Runs job(i) for every i in 0 .. count - 1: job 0 on the calling thread, on the job stack
-    // (core/job_stack.h), job i on thread i, all at once, so that they may wait for each other;
-    // jobs beyond the threads reserve started run on the calling thread after job 0, one after
-    // another (none may then wait for another). Returns when every job has returned.
+    // (core/job_stack.h), job i on thread i, all at once; jobs beyond the threads reserve
+    // started run on the calling thread after job 0, one after another, so none may wait for
+    // another (run_at_once is for jobs that do). Returns when every job has returned.
     template <typename Job>
     void run(int count, const Job& job) {
         run_erased(count, {&job, [](const void* j, int i) { (*static_cast<const Job*>(j))(i); }});
+    }
+    // The same for jobs that wait for each other, and so must all run at once, each on a
+    // thread of its own: `count` jobs beyond the threads reserve started, the calling thread
+    // included, are a fault of the program, which ends the process with a message
+    // (core/program_fault.h) in every build.
+    template <typename Job>
+    void run_at_once(int count, const Job& job) {
+        require_threads_for(count);
+        run(count, job);
     }
 
 private:
@@ -50,6 +59,7 @@ private:
     struct Thread;
 
     void run_erased(int count, ErasedJob job);
+    void require_threads_for(int count) const;
     static void* thread_main(void* thread);
 
     MemoryBudget& budget_;

@@ -1,17 +1,16 @@
-// The trial engine: one object per run, made from the plan, that owns the run's tables, its
-// random source and the threads' scratch, and runs the trial loop over them.
+// The trial engine's one entry: made from the settings after the results files, it allocates
+// the run's tables (failure 179 or 41), then runs the whole run and gives the tables the
+// results files read. Everything it works with is the engine's own.
 #ifndef TUMBRIL_ENGINE_ENGINE_H
 #define TUMBRIL_ENGINE_ENGINE_H
 
 #include "core/destination.h"
 #include "core/run_arrays.h"
 #include "engine/lane_path.h"
-#include "engine/random_source.h"
-#include "engine/run_tables.h"
 #include "engine/settings.h"
-#include "engine/trial_loop.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace tumbril::engine {
@@ -26,41 +25,32 @@ struct ResultTables {
 };
 
 // What a run gives the results files: the tables, and the smallest probability above zero of
-// each, which gets a bar of three.
+// each, which gets a bar of three. The tables are the engine's, and live as long as it does.
 struct EngineResult {
     ResultTables tables;
     double smallest_sum_probability;
     double smallest_at_least_probability;
 };
 
+class Run;
+
 class Engine {
 public:
-    // Makes the run (TrialRun: its arrays, failure 179 or 41, and its random source). The echo
-    // and the progress lines go to `console`; a statistical run uses up to `thread_limit`
-    // threads and the lane path `lane_path` (which this processor must run,
-    // lane_path_available).
+    // The run's arrays, out of `budget`, and its random source; the echo and the progress
+    // lines go to `console`. A statistical run takes the lane path `lane_path` (which this
+    // processor must run, lane_path_available) and as many threads as its work pays for.
     Engine(const RunSettings& settings, core::MemoryBudget& budget, core::Destination& console,
-           int thread_limit, const LanePath& lane_path);
+           const LanePath& lane_path);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+    ~Engine();
 
-    // The trial loop, the probabilities and, in automatic mode, the checks until settled. Once
-    // only: a second call is a fault of the program, which ends the process with a message
-    // (core/program_fault.h) in every build.
+    // The batches, the probabilities and, in automatic mode, the checks until settled. Once
+    // only: a second call is a fault of the program, which ends the process with a message.
     EngineResult run();
 
-    // The test seam: the run itself, so that the tests and benchmarks can run its fast and
-    // plain paths on its tables and compare them. The program never calls it.
-    TrialRun& trial_run_for_tests() { return run_; }
-
 private:
-    // The runs of the trial loop, each followed by the pass over the tables, until a check
-    // finds them settled.
-    void run_until_settled();
-
-    TrialRun run_;
-    core::Destination& console_;  // the progress lines of automatic mode
-    bool ran_ = false;
+    std::unique_ptr<Run> run_;
 };
 
 }  // namespace tumbril::engine

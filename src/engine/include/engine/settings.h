@@ -21,7 +21,7 @@ struct RunSettings {
     // F to the power N in wrapping 32-bit arithmetic: in systematic mode the number of
     // combinations, which the dialogue keeps within 32 bits.
     int32_t combinations = 0;
-    // The last throw of the first run of the trial loop: the answer in statistical mode (10000
+    // The last throw of the first batch: the answer in statistical mode (10000
     // in automatic mode), F to the power N in systematic mode.
     int32_t trial_count = 0;
     bool auto_trials = false;  // automatic mode: batches of 10000 until the probabilities settle
